@@ -1,0 +1,16 @@
+#pragma once
+// Memory-image files: a 7-byte header (FDh, segment, offset, length) and the data, copied into a
+// caller's buffer.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace MemoryImageFile {
+inline constexpr std::uint8_t identifier = 0xFD;
+inline constexpr int headerSize = 7;
+
+// Reads the data into destination. A length past the destination is refused with
+// "Bad file mode" before anything is written.
+void load(const std::string& fileName, std::span<std::uint8_t> destination);
+}  // namespace MemoryImageFile

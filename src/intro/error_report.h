@@ -1,0 +1,11 @@
+#pragma once
+// The bytes of the error report and of the run-time errors after the hand-off.
+
+#include <string>
+
+class ErrorStop;
+
+// CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
+std::string errorReport(const std::string& message, const std::string& location);
+// Writes all of text to standard output.
+void writeToStandardOutput(const std::string& text);

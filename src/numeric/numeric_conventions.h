@@ -1,0 +1,51 @@
+#pragma once
+// The program's numbers: 16-bit integers, single-precision reals, and the one way a real
+// becomes an integer.
+
+#include <cstdint>
+#include <source_location>
+
+// Nearest integer, ties to even; "Overflow" outside 16 bits or on NaN.
+std::int16_t roundToInt(float value, std::source_location where = std::source_location::current());
+std::int16_t roundToInt(double value, std::source_location where = std::source_location::current());
+std::int16_t roundToInt(long double value,
+                        std::source_location where = std::source_location::current());
+
+// Nearest integer, ties to even, for values that may leave 16 bits (resolved pixel coordinates
+// are checked by the caller). "Overflow" on NaN or outside 32 bits.
+std::int32_t roundToInt32(long double value,
+                          std::source_location where = std::source_location::current());
+
+// Largest integer not above the value; "Overflow" outside 16 bits or on NaN.
+std::int16_t floorToInt(float value, std::source_location where = std::source_location::current());
+
+// A real division; "Division by zero" when the divisor is zero.
+float divideReal(float dividend, float divisor,
+                 std::source_location where = std::source_location::current());
+
+class RandomGenerator {
+public:
+    static constexpr std::uint32_t startSeed = 0x050000;
+
+    float nextUniform();
+    // Seed bits 8..23 become w2 XOR w3 of the value's 64-bit pattern; bits 0..7 stay.
+    void reseed(double value);
+
+    std::uint32_t seed() const { return seed_; }
+    void setSeed(std::uint32_t seed) { seed_ = seed & 0xFFFFFFu; }
+
+private:
+    std::uint32_t seed_ = startSeed;
+};
+
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// (((60 h + m) 60 + s) 100 + hundredths) / 100, rounded once to single precision.
+float secondsSinceMidnight(const TimeOfDay& time);
+// The time of day that a seconds-since-midnight value in hundredths stands for.
+TimeOfDay timeOfDayFromHundredths(std::int64_t hundredthsSinceMidnight);
