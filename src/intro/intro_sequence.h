@@ -13,8 +13,10 @@ enum class HandOffMode {
 };
 
 namespace IntroSequence {
-// Never returns normally in Exec mode: it ends in the hand-off or throws ErrorStop.
-void run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode);
+// Runs the twenty steps. In Exec mode it returns only when the exec of the game failed after the
+// shutdown (then with 255, the run-time error written); in Report mode it returns 0 after the
+// hand-off line. Any failure before throws ErrorStop.
+int run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode);
 }  // namespace IntroSequence
 
 // The whole program around the run: the error stop's report, prompt and exit status.

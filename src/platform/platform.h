@@ -4,12 +4,18 @@
 // the capture tool with a virtual clock, scripted keys and captured frames and sound.
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 #include "numeric/numeric_conventions.h"
 
 class DisplaySurface;
 class SoundOutput;
+
+// Thrown by openDisplay when no display can be opened; the message says what to do.
+struct DisplayUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM).
 struct ProgramInterrupted {
