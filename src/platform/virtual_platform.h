@@ -2,10 +2,16 @@
 // A platform of virtual time for tests and the capture tool: one retrace tick (1/60 s) per
 // waitForRetrace, key presses scripted by tick, the surface observable as each tick begins, and
 // the sound output driven by the same synthesiser from virtual time.
+//
+// A wait for sound progress (the music player's wait on a full queue) counts as one retrace
+// tick too: virtual time advances by 1/60 s, the sound renders for it, the observer sees the
+// surface last shown (when one was opened or waited on) and that tick's keys arrive. So a run
+// stays one clock, whichever of the two waits moves it.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,16 +69,23 @@ public:
 
 private:
     void advanceOneTick(const DisplaySurface* surface);
+    void renderSoundOfTick();
+    void pressScriptedKeys();
+    // Samples rendered from virtual time 0 to the end of tick k.
+    std::int64_t samplesUpToTick(std::int64_t k) const;
 
     VirtualPlatformOptions options_;
     std::int64_t tick_ = 0;
     std::int64_t stopAfter_ = -1;
-    std::vector<std::string> keys_;
+    std::size_t nextKeyTick_ = 0;  // index into the sorted options_.keyTicks
+    std::deque<std::string> keys_;
     std::function<void(std::int64_t, const DisplaySurface&)> observer_;
     std::vector<std::int16_t> samples_;
+    std::vector<std::int16_t> scratch_;
     SoundOutput* output_ = nullptr;
     struct SynthHolder;
-    SynthHolder* synth_ = nullptr;
+    std::unique_ptr<SynthHolder> synth_;
+    const DisplaySurface* lastSurface_ = nullptr;
     bool displayOpen_ = false;
     bool restored_ = false;
     std::atomic<bool>* checkFlag_ = nullptr;
