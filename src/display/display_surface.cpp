@@ -1,1 +1,236 @@
-// Filled in by its subsystem.
+#include "display/display_surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "intro/error_stop.h"
+#include "numeric/numeric_conventions.h"
+
+namespace {
+
+constexpr std::uint8_t lastAttribute = 15;
+constexpr int lastColumn = DisplaySurface::width - 1;
+constexpr int lastRow = DisplaySurface::height - 1;
+// The only bits a palette value may carry: red 0..5, green 8..13, blue 16..21.
+constexpr PaletteColor paletteFieldBits = 0x3F3F3F;
+constexpr PaletteColor unchangedColour = -1;
+
+// The low byte of a colour value, with anything above the last attribute drawn as it.
+std::uint8_t lowByteCapped(std::int16_t colour) {
+    const auto lowByte = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
+    return std::min(lowByte, lastAttribute);
+}
+
+// One world axis to a pixel coordinate. The subtraction and the product stay in extended
+// precision: rounding the product to double would move world x 0 from column 319 to 320.
+std::int16_t worldToPixel(long double world, double minimum, double scale) {
+    return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale));
+}
+
+}  // namespace
+
+const DisplaySurface::Palette& DisplaySurface::defaultPalette() {
+    static const Palette standard = {{
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    }};
+    return standard;
+}
+
+void DisplaySurface::open() {
+    pixels_.fill(0);
+    palette_ = defaultPalette();
+    foreground_ = lastAttribute;
+    windowOn_ = false;
+    markDirty(0, 0, lastColumn, lastRow);
+    paletteChanged_ = true;
+}
+
+void DisplaySurface::clear() {
+    pixels_.fill(0);
+    markDirty(0, 0, lastColumn, lastRow);
+}
+
+void DisplaySurface::setForeground(std::int16_t attribute) {
+    if (attribute < 0 || attribute > lastAttribute) stopWithError(errors::illegalFunctionCall);
+    foreground_ = static_cast<std::uint8_t>(attribute);
+}
+
+void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor color) {
+    const auto entry = static_cast<std::uint16_t>(attribute) & 0xFFu;
+    if (entry > lastAttribute) stopWithError(errors::illegalFunctionCall);
+    if (color == unchangedColour) return;
+    if ((color & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
+    const auto bits = static_cast<std::uint32_t>(color);
+    const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu),
+                     static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
+                     static_cast<std::uint8_t>((bits >> 16) & 0x3Fu)};
+    if (palette_[entry] == value) return;
+    palette_[entry] = value;
+    paletteChanged_ = true;
+}
+
+DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
+    if (!windowOn_) return {point.x, point.y};
+    // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
+    return resolveWorld(static_cast<float>(point.x), static_cast<float>(point.y));
+}
+
+DisplaySurface::Pixel DisplaySurface::resolve(PointF point) const {
+    if (!windowOn_) return {roundToInt(point.x), roundToInt(point.y)};
+    return resolveWorld(point.x, point.y);
+}
+
+DisplaySurface::Pixel DisplaySurface::resolveWorld(long double x, long double y) const {
+    const std::int16_t px = worldToPixel(x, xmin_, sx_);
+    const std::int16_t py = worldToPixel(y, ymin_, sy_);
+    return {px, py};
+}
+
+std::uint8_t DisplaySurface::settleColour(std::int16_t colour) const {
+    if (colour == -1) return foreground_;
+    return lowByteCapped(colour);
+}
+
+void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {
+    if (!onSurface(p)) return;
+    pixels_[index(p.x, p.y)] = attribute;
+    markDirty(p.x, p.y, p.x, p.y);
+}
+
+void DisplaySurface::setPixel(PointI point, std::int16_t colour) {
+    drawPixel(resolve(point), lowByteCapped(colour));
+}
+
+void DisplaySurface::setPixel(PointF point, std::int16_t colour) {
+    drawPixel(resolve(point), lowByteCapped(colour));
+}
+
+std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y) const {
+    const Pixel p = resolve(PointI{x, y});
+    if (!onSurface(p)) return -1;
+    return pixels_[index(p.x, p.y)];
+}
+
+void DisplaySurface::drawBox(Pixel a, Pixel b, std::uint8_t attribute) {
+    const int left = std::min(a.x, b.x);
+    const int right = std::max(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int bottom = std::max(a.y, b.y);
+    if (right < 0 || left > lastColumn || bottom < 0 || top > lastRow) return;
+    const int x0 = std::max(left, 0);
+    const int x1 = std::min(right, lastColumn);
+    const int y0 = std::max(top, 0);
+    const int y1 = std::min(bottom, lastRow);
+    const auto runLength = static_cast<std::size_t>(x1 - x0 + 1);
+    for (int row = y0; row <= y1; ++row) std::memset(&pixels_[index(x0, row)], attribute, runLength);
+    markDirty(x0, y0, x1, y1);
+}
+
+void DisplaySurface::fillBox(PointI corner1, PointI corner2, std::int16_t colour) {
+    const Pixel a = resolve(corner1);
+    const Pixel b = resolve(corner2);
+    drawBox(a, b, settleColour(colour));
+}
+
+void DisplaySurface::fillBox(PointF corner1, PointF corner2, std::int16_t colour) {
+    const Pixel a = resolve(corner1);
+    const Pixel b = resolve(corner2);
+    drawBox(a, b, settleColour(colour));
+}
+
+void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t border) {
+    const std::uint8_t paintAttribute = settleColour(paint);
+    const std::uint8_t borderAttribute = border == -1 ? paintAttribute : lowByteCapped(border);
+    const Pixel origin = resolve(start);
+    if (!onSurface(origin)) return;
+    if (pixels_[index(origin.x, origin.y)] == borderAttribute) return;
+
+    // Painted pixels need not differ from the border test's point of view (paint and border may
+    // differ), so covered pixels are remembered apart from their colour.
+    std::vector<bool> covered(pixels_.size(), false);
+    auto open = [&](int x, int y) {
+        const std::size_t i = index(x, y);
+        return !covered[i] && pixels_[i] != borderAttribute;
+    };
+    struct Seed {
+        std::int16_t x;
+        std::int16_t y;
+    };
+    std::vector<Seed> seeds;
+    seeds.push_back({static_cast<std::int16_t>(origin.x), static_cast<std::int16_t>(origin.y)});
+    int changedLeft = origin.x, changedRight = origin.x, changedTop = origin.y,
+        changedBottom = origin.y;
+
+    // From a covered run, one seed per stretch of open pixels in a neighbouring row.
+    auto seedRow = [&](int left, int right, int row) {
+        if (row < 0 || row > lastRow) return;
+        bool inStretch = false;
+        for (int x = left; x <= right; ++x) {
+            const bool isOpen = open(x, row);
+            if (isOpen && !inStretch)
+                seeds.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(row)});
+            inStretch = isOpen;
+        }
+    };
+
+    while (!seeds.empty()) {
+        const Seed seed = seeds.back();
+        seeds.pop_back();
+        if (!open(seed.x, seed.y)) continue;
+        int left = seed.x;
+        int right = seed.x;
+        while (left > 0 && open(left - 1, seed.y)) --left;
+        while (right < lastColumn && open(right + 1, seed.y)) ++right;
+        for (int x = left; x <= right; ++x) {
+            const std::size_t i = index(x, seed.y);
+            covered[i] = true;
+            pixels_[i] = paintAttribute;
+        }
+        changedLeft = std::min(changedLeft, left);
+        changedRight = std::max(changedRight, right);
+        changedTop = std::min(changedTop, int{seed.y});
+        changedBottom = std::max(changedBottom, int{seed.y});
+        seedRow(left, right, seed.y - 1);
+        seedRow(left, right, seed.y + 1);
+    }
+    markDirty(changedLeft, changedTop, changedRight, changedBottom);
+}
+
+void DisplaySurface::setWindow(float x1, float y1, float x2, float y2) {
+    const double wx1 = x1, wy1 = y1, wx2 = x2, wy2 = y2;
+    if (wx1 == wx2 || wy1 == wy2) stopWithError(errors::illegalFunctionCall);
+    const double xmin = std::min(wx1, wx2), xmax = std::max(wx1, wx2);
+    const double ymin = std::min(wy1, wy2), ymax = std::max(wy1, wy2);
+    const long double xSpan = static_cast<long double>(xmax) - static_cast<long double>(xmin);
+    const long double ySpan = static_cast<long double>(ymax) - static_cast<long double>(ymin);
+    xmin_ = xmin;
+    ymin_ = ymin;
+    sx_ = static_cast<double>(static_cast<long double>(lastColumn) / xSpan);
+    sy_ = static_cast<double>(static_cast<long double>(lastRow) / ySpan);
+    windowOn_ = true;
+}
+
+void DisplaySurface::resetWindow() { windowOn_ = false; }
+
+void DisplaySurface::waitVerticalRetrace() {
+    if (retraceWait_) retraceWait_();
+}
+
+void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
+    if (dirty_.empty()) {
+        dirty_ = {x0, y0, x1, y1};
+        return;
+    }
+    dirty_.x0 = std::min(dirty_.x0, x0);
+    dirty_.y0 = std::min(dirty_.y0, y0);
+    dirty_.x1 = std::max(dirty_.x1, x1);
+    dirty_.y1 = std::max(dirty_.y1, y1);
+}
+
+DirtyRegion DisplaySurface::takeDirtyRegion() { return std::exchange(dirty_, DirtyRegion{}); }
+
+bool DisplaySurface::takePaletteChanged() { return std::exchange(paletteChanged_, false); }
