@@ -1,0 +1,77 @@
+// Putting planar image blocks: a 4-byte header (width, height) and per row four plane rows.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "display/display_surface.h"
+#include "intro/error_stop.h"
+
+namespace {
+
+constexpr std::size_t headerBytes = 4;
+constexpr int planeCount = 4;
+
+std::uint16_t readWord(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+bool knownAction(PutAction action) {
+    const auto value = static_cast<std::int16_t>(action);
+    return value >= static_cast<std::int16_t>(PutAction::Or) &&
+           value <= static_cast<std::int16_t>(PutAction::Xor);
+}
+
+std::uint8_t combine(std::uint8_t surface, std::uint8_t block, PutAction action) {
+    switch (action) {
+        case PutAction::Or: return static_cast<std::uint8_t>(surface | block);
+        case PutAction::And: return static_cast<std::uint8_t>(surface & block);
+        case PutAction::InvertedCopy: return static_cast<std::uint8_t>(15 - block);
+        case PutAction::Copy: return block;
+        case PutAction::Xor: return static_cast<std::uint8_t>(surface ^ block);
+    }
+    return surface;
+}
+
+// The attribute of pixel c of a row from its four plane rows, B bytes each.
+std::uint8_t blockAttribute(const std::uint8_t* row, std::size_t bytesPerPlaneRow, int c) {
+    const auto byte = static_cast<std::size_t>(c / 8);
+    const int shift = 7 - c % 8;
+    std::uint8_t attribute = 0;
+    for (int plane = 0; plane < planeCount; ++plane) {
+        const std::uint8_t bits = row[static_cast<std::size_t>(plane) * bytesPerPlaneRow + byte];
+        attribute = static_cast<std::uint8_t>(attribute | (((bits >> shift) & 1) << plane));
+    }
+    return attribute;
+}
+
+}  // namespace
+
+void DisplaySurface::putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action) {
+    drawBlock(resolve(point), block, action);
+}
+
+void DisplaySurface::putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action) {
+    drawBlock(resolve(point), block, action);
+}
+
+void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action) {
+    if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall);
+    const int blockWidth = readWord(block, 0);
+    const int blockHeight = readWord(block, 2);
+    const bool fits = at.x >= 0 && at.y >= 0 && blockWidth >= 1 && blockHeight >= 1 &&
+                      at.x + blockWidth - 1 < width && at.y + blockHeight - 1 < height;
+    if (!fits) stopWithError(errors::illegalFunctionCall);
+    const auto bytesPerPlaneRow = static_cast<std::size_t>((blockWidth + 7) / 8);
+    const std::size_t bytesPerRow = planeCount * bytesPerPlaneRow;
+    // A header that claims more rows than the buffer holds is refused rather than read past.
+    if (block.size() - headerBytes < bytesPerRow * static_cast<std::size_t>(blockHeight))
+        stopWithError(errors::illegalFunctionCall);
+
+    const std::uint8_t* rowData = block.data() + headerBytes;
+    for (int r = 0; r < blockHeight; ++r, rowData += bytesPerRow) {
+        std::uint8_t* target = &pixels_[index(at.x, at.y + r)];
+        for (int c = 0; c < blockWidth; ++c)
+            target[c] = combine(target[c], blockAttribute(rowData, bytesPerPlaneRow, c), action);
+    }
+    markDirty(at.x, at.y, at.x + blockWidth - 1, at.y + blockHeight - 1);
+}
