@@ -1,0 +1,11 @@
+#include "display/picture_step.h"
+
+#include "display/memory_image_file.h"
+
+void putPicture(DisplaySurface& surface, std::vector<std::uint8_t>& pictureBuffer,
+                const std::string& fileName) {
+    surface.floodFill(PointI{1, 1}, 15, -1);
+    pictureBuffer.assign(pictureBufferBytes, 0);
+    MemoryImageFile::load(fileName, pictureBuffer);
+    surface.putBlock(PointI{200, 100}, pictureBuffer, PutAction::Copy);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The picture step: fill the surface with the background, load "mermer.bsv" into the picture
+// buffer and put its block at (200, 100). The palette is black at this point, so nothing shows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display_surface.h"
+
+inline constexpr const char* pictureFileName = "mermer.bsv";
+inline constexpr std::size_t pictureBufferBytes = 10000 * 4;
+
+void putPicture(DisplaySurface& surface, std::vector<std::uint8_t>& pictureBuffer,
+                const std::string& fileName = pictureFileName);

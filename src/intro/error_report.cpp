@@ -1,0 +1,19 @@
+#include "intro/error_report.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+std::string errorReport(const std::string& message, const std::string& location) {
+    return "\r\n" + message + " in module ZARIZUDA at address " + location + "\r\n";
+}
+
+void writeToStandardOutput(const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to report to
+        written += static_cast<std::size_t>(n);
+    }
+}

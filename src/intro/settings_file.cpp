@@ -1,0 +1,97 @@
+#include "intro/settings_file.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "intro/error_stop.h"
+#include "numeric/numeric_conventions.h"
+
+namespace {
+
+constexpr int settingRecord = 25;
+constexpr int recordSize = 4;
+constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
+
+// Closes the file on every way out of the read.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void stopForErrno(int error) {
+    if (error == EMFILE || error == ENFILE) stopWithError(errors::tooManyFiles);
+    stopWithError(errors::pathFileAccess);
+}
+
+// The file belongs to the game: it is opened for reading only, so nothing can ever change it.
+// Only when it is missing is it created, empty, and never truncated.
+int openSettings(const std::string& fileName) {
+    for (;;) {
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != ENOENT) stopForErrno(errno);
+        const int created = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (created >= 0) return created;
+        if (errno == EEXIST || errno == EINTR) continue;  // made meanwhile by someone else
+        stopForErrno(errno);
+    }
+}
+
+// Another program that holds a write lock on the file is writing it.
+bool lockedByAnotherProgram(int fd) {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
+// The four bytes of the record; those past the end of the file read as 0.
+std::array<unsigned char, recordSize> readRecord(int fd) {
+    std::array<unsigned char, recordSize> record{};
+    std::size_t got = 0;
+    while (got < record.size()) {
+        const ssize_t n = ::pread(fd, record.data() + got, record.size() - got,
+                                  settingOffset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) stopForErrno(errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return record;
+}
+
+}  // namespace
+
+void readSettings(std::int16_t& value, const std::string& fileName) {
+    const FileDescriptor file(openSettings(fileName));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) stopWithError(errors::pathFileAccess);
+    if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied);
+
+    const auto record = readRecord(file.get());
+    const std::uint32_t bits = std::uint32_t{record[0]} | std::uint32_t{record[1]} << 8 |
+                               std::uint32_t{record[2]} << 16 | std::uint32_t{record[3]} << 24;
+    value = roundToInt(std::bit_cast<float>(bits));
+}

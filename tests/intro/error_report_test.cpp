@@ -1,0 +1,73 @@
+#include "intro/error_report.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "intro/error_stop.h"
+#include "intro/intro_sequence.h"
+#include "platform/virtual_platform.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+ErrorStop stopAt(int which) {
+    try {
+        if (which == 0) stopWithError(errors::badFileMode);
+        stopWithError(errors::overflow);
+    } catch (const ErrorStop& stop) {
+        return stop;
+    }
+    return ErrorStop("unreachable", std::source_location::current());
+}
+
+// Runs f with standard output going to a file and returns what it wrote there.
+template <typename F>
+std::string capturedStandardOutput(const TemporaryDirectory& dir, F f) {
+    const std::string path = (dir / "stdout").string();
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+    f();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(file);
+    const auto bytes = dir.read("stdout");
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TEST(ErrorReport, IsTheMessageAndTheLocationBetweenLineBreaks) {
+    EXPECT_EQ(errorReport("File not found", "1A2B:00C3"),
+              "\r\nFile not found in module ZARIZUDA at address 1A2B:00C3\r\n");
+}
+
+TEST(ErrorReport, TheLocationIsStableAndNamesTheFailingStep) {
+    const std::regex shape("[0-9A-F]{4}:[0-9A-F]{4}");
+    const ErrorStop first = stopAt(0);
+    const ErrorStop again = stopAt(0);
+    const ErrorStop other = stopAt(1);
+    EXPECT_TRUE(std::regex_match(first.location(), shape)) << first.location();
+    EXPECT_EQ(first.location(), again.location());
+    EXPECT_NE(first.location(), other.location());
+    EXPECT_EQ(first.message(), "Bad file mode");
+}
+
+TEST(ErrorReport, AFailedRunWritesTheReportAndEndsWith255) {
+    TemporaryDirectory dir;  // no "obli.fnt"
+    const CurrentDirectory inside(dir.path());
+    VirtualPlatform platform;
+    int status = 0;
+    const std::string written = capturedStandardOutput(dir, [&] {
+        status = runIntroProgram(platform, {}, HandOffMode::Report);
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_TRUE(std::regex_match(
+        written, std::regex("\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << written;
+    EXPECT_TRUE(platform.displayRestored());
+}
