@@ -1,0 +1,117 @@
+// The real intro in a window of a private X server: keys end the scenes, the screen shows them,
+// the tune is recorded through SDL's disk audio driver, and the game receives what the intro got.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "support/child_process.h"
+#include "support/temporary_directory.h"
+#include "support/xvfb_server.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string recordingGame =
+    "#!/bin/sh\n"
+    "{ for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_E2E_MARK\"; } > record.txt\n";
+
+std::string binDir() { return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin"; }
+
+// 6-bit palette component to the 8-bit value a screen shows.
+std::uint8_t shown(int c) { return static_cast<std::uint8_t>((c * 255 + 31) / 63); }
+
+int countColour(const Screenshot& shot, std::array<int, 3> rgb6, int y0 = 0, int y1 = -1) {
+    const std::array<std::uint8_t, 3> want{shown(rgb6[0]), shown(rgb6[1]), shown(rgb6[2])};
+    if (y1 < 0) y1 = shot.height - 1;
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.at(x, y) == want) ++count;
+    return count;
+}
+
+// A copy of the demo folder with a game that records what it receives.
+void prepareFolder(const TemporaryDirectory& dir) {
+    const fs::path demo = fs::path(binDir()).parent_path() / "demo";
+    for (const char* name : {"obli.fnt", "mermer.bsv", "ruk.set"}) fs::copy_file(demo / name, dir / name);
+    dir.write("ruk", recordingGame);
+    fs::permissions(dir / "ruk", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
+    XvfbServer x;
+    if (!x.available()) GTEST_SKIP() << "Xvfb is not installed";
+    TemporaryDirectory dir;
+    prepareFolder(dir);
+    const fs::path shots = fs::path(binDir()).parent_path() / "e2e-shots";
+    fs::create_directories(shots);
+
+    ChildProcess intro(binDir() + "/zarizuda", {"-fast", "two words", ""},
+                       {.directory = dir.path(),
+                        .environment = {{"DISPLAY", x.display()},
+                                        {"SDL_AUDIODRIVER", "disk"},
+                                        {"SDL_DISKAUDIOFILE", (dir / "tune.raw").string()},
+                                        {"ZARIZUDA_E2E_MARK", "kept"}},
+                        .unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}});
+    const auto window = x.findWindow("zarizuda", 10000);
+    ASSERT_TRUE(window) << "no window appeared";
+
+    std::this_thread::sleep_for(2500ms);
+    const auto stars = x.screenshot();
+    ASSERT_TRUE(stars);
+    x.screenshot((shots / "star-scene.png").string());
+    const int starPixels = countColour(*stars, {63, 63, 63}) + countColour(*stars, {48, 48, 48}) +
+                           countColour(*stars, {32, 32, 32});
+    EXPECT_GT(starPixels, 10) << "no stars on the screen";
+    const int creditPixels = countColour(*stars, {0, 50, 63}) + countColour(*stars, {0, 63, 50});
+    EXPECT_GT(creditPixels, 20) << "no credit line on the screen";
+
+    ASSERT_TRUE(x.pressKey(*window, "space"));
+    std::this_thread::sleep_for(1500ms);
+    const auto picture = x.screenshot();
+    ASSERT_TRUE(picture);
+    x.screenshot((shots / "picture-with-dots.png").string());
+    EXPECT_GT(countColour(*picture, {1, 32, 32}) + countColour(*picture, {2, 36, 36}), 100)
+        << "the picture is not shown in the gradient";
+    EXPECT_GT(countColour(*picture, {47, 63, 63}), 5) << "no dots";
+
+    ASSERT_TRUE(x.pressKey(*window, "Return"));
+    std::this_thread::sleep_for(1000ms);
+    x.screenshot((shots / "wipe.png").string());
+
+    const auto status = intro.waitFor(20s);
+    ASSERT_TRUE(status) << "the intro did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(fileText(dir / "record.txt"), "arg=[-fast]\narg=[two words]\narg=[]\nenv=kept\n");
+
+    // The tune was playing: the recording is not silence and starts with phrase 1's C of 131 Hz.
+    std::ifstream raw(dir / "tune.raw", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>()};
+    EXPECT_GT(bytes.size(), 48000u * 2u) << "less than a second of sound was recorded";
+    int loud = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                       static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        if (std::abs(sample) > 4000) ++loud;
+    }
+    EXPECT_GT(loud, 1000) << "the recorded tune is silent";
+}

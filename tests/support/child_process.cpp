@@ -1,0 +1,122 @@
+#include "support/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> mergedEnvironment(const ChildProcess::Options& options) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& name : options.unset) variables.erase(name);
+    for (const auto& [name, value] : options.environment) variables[name] = value;
+    std::vector<std::string> result;
+    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const Options& options) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> envp = mergedEnvironment(options);
+    auto argvPointers = pointers(argv);
+    auto envpPointers = pointers(envp);
+    const std::string directory = options.directory.string();
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::setpgid(0, 0);
+        const int nullInput = ::open("/dev/null", O_RDONLY);
+        ::dup2(nullInput, STDIN_FILENO);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (::chdir(directory.c_str()) != 0) ::_exit(127);
+        ::execve(program.c_str(), argvPointers.data(), envpPointers.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    outputFd_ = pipeFds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (!status_ && pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (outputFd_ >= 0) ::close(outputFd_);
+}
+
+void ChildProcess::signal(int number) const { ::kill(pid_, number); }
+
+void ChildProcess::drain(int timeoutMs) {
+    if (outputFd_ < 0) return;
+    pollfd fd{outputFd_, POLLIN, 0};
+    if (::poll(&fd, 1, timeoutMs) <= 0) return;
+    char buffer[4096];
+    const ssize_t n = ::read(outputFd_, buffer, sizeof buffer);
+    if (n > 0) {
+        output_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+        ::close(outputFd_);
+        outputFd_ = -1;
+    }
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        if (outputFd_ >= 0)
+            drain(20);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    while (outputFd_ >= 0) drain(200);
+    return status_;
+}
+
+std::string ChildProcess::output() {
+    drain(0);
+    return output_;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildProcess::Options& options, std::chrono::milliseconds deadline) {
+    ChildProcess child(program, arguments, options);
+    ChildResult result;
+    result.status = child.waitFor(deadline);
+    result.output = child.output();
+    return result;
+}

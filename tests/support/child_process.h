@@ -1,0 +1,51 @@
+#pragma once
+// Runs a program as a child: its own directory, environment additions, standard input from
+// /dev/null, standard output captured; waits with a deadline and can send it signals.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class ChildProcess {
+public:
+    struct Options {
+        std::filesystem::path directory = ".";
+        std::map<std::string, std::string> environment;  // added to (or replacing) ours
+        std::vector<std::string> unset;                  // removed from ours
+    };
+
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const Options& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const;
+    // The exit status (128 + signal for a signal), or none when the deadline passed first.
+    std::optional<int> waitFor(std::chrono::milliseconds deadline);
+    // Everything the child wrote to standard output so far (after waitFor: all of it).
+    std::string output();
+
+private:
+    void drain(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int outputFd_ = -1;
+    std::string output_;
+    std::optional<int> status_;
+};
+
+// Runs to the end (or kills after the deadline) and returns status and output.
+struct ChildResult {
+    std::optional<int> status;
+    std::string output;
+};
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildProcess::Options& options,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(60));

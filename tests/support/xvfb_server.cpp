@@ -1,0 +1,113 @@
+#include "support/xvfb_server.h"
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool xvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+        ::pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(const std::string& screen) {
+    if (!xvfbInstalled()) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    while (::poll(&wait, 1, 10000) > 0) {
+        char c;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return;
+    }
+    display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+int XvfbServer::run(const std::string& command) const {
+    return std::system(("DISPLAY=" + display_ + " " + command).c_str());
+}
+
+std::optional<std::string> XvfbServer::findWindow(const std::string& name, int timeoutMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string id = commandOutput("DISPLAY=" + display_ + " xdotool search --onlyvisible --class '" +
+                                             name + "' 2>/dev/null | head -n 1");
+        if (!id.empty()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+bool XvfbServer::pressKey(const std::string& window, const std::string& key) const {
+    // Focus first and press through XTEST: programs may ignore keys sent to a window directly.
+    return run("xdotool windowfocus --sync " + window + " key " + key + " >/dev/null 2>&1") == 0;
+}
+
+bool XvfbServer::screenshot(const std::string& pngPath) const {
+    return run("import -window root '" + pngPath + "' >/dev/null 2>&1") == 0;
+}
+
+std::optional<Screenshot> XvfbServer::screenshot() const {
+    const std::string ppm = commandOutput("mktemp /tmp/zarizuda-shot-XXXXXX.ppm");
+    if (ppm.empty() || run("import -window root -depth 8 'ppm:" + ppm + "' >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    Screenshot shot;
+    FILE* file = std::fopen(ppm.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    int maxValue = 0;
+    const bool header = std::fscanf(file, "P6 %d %d %d", &shot.width, &shot.height, &maxValue) == 3;
+    std::fgetc(file);
+    if (header && maxValue == 255) {
+        shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height * 3));
+        if (std::fread(shot.rgb.data(), 1, shot.rgb.size(), file) != shot.rgb.size()) shot.rgb.clear();
+    }
+    std::fclose(file);
+    std::remove(ppm.c_str());
+    if (shot.rgb.empty()) return std::nullopt;
+    return shot;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A private X server for end-to-end tests of the real window, with screenshots and key presses.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<std::uint8_t, 3> at(int x, int y) const {
+        const auto i = static_cast<std::size_t>((y * width + x) * 3);
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+class XvfbServer {
+public:
+    // Starts Xvfb on a free display; available() is false when Xvfb is not installed.
+    explicit XvfbServer(const std::string& screen = "1024x768x24");
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool available() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }  // ":N"
+
+    // Runs a shell command with DISPLAY set to this server; returns its exit status.
+    int run(const std::string& command) const;
+    // The id of the first visible window whose class matches, waiting up to timeoutMs for it.
+    std::optional<std::string> findWindow(const std::string& name, int timeoutMs) const;
+    // Presses a key (xdotool key name) in that window.
+    bool pressKey(const std::string& window, const std::string& key) const;
+    // Writes a PNG screenshot of the whole screen.
+    bool screenshot(const std::string& pngPath) const;
+    // The whole screen as RGB.
+    std::optional<Screenshot> screenshot() const;
+
+private:
+    int pid_ = -1;
+    std::string display_;
+};
