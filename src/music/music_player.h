@@ -23,6 +23,18 @@ public:
     const MusicState& state() const { return state_; }
 
 private:
+    class StringReader;
+
+    // One command; true when it queued a tone entry (a note or a rest).
+    bool playCommand(StringReader& reader);
+    void setMode(StringReader& reader);
+    void playLetterNote(StringReader& reader, char letter);
+    void playNumberedNote(StringReader& reader);
+    void queueNote(std::uint16_t frequency, std::uint32_t units);
+    void queueRest(std::uint32_t units);
+    void queue(const NoteEntry& entry);
+    void waitUntilDrained();
+
     SoundOutput& output_;
     std::function<void()> waitForProgress_;
     MusicState state_;

@@ -36,9 +36,17 @@ public:
     void clear();
 
 private:
-    // Each side owns one word: its ring index in the low half, its tone total in the high half.
+    // Each side owns one word: its ring position in the low half, its running total of tone
+    // entries (modulo 2^16) in the high half. Positions count modulo twice the capacity, so
+    // that a full ring (positions 38 apart) and an empty one (equal positions) differ.
+    static constexpr std::uint32_t positionModulus = 2 * capacity;
     static std::uint32_t packIndex(std::uint32_t word) { return word & 0xFFFFu; }
     static std::uint32_t packTones(std::uint32_t word) { return word >> 16; }
+    static std::uint32_t pack(std::uint32_t position, std::uint32_t tones) {
+        return ((tones & 0xFFFFu) << 16) | position;
+    }
+    static int used(std::uint32_t producedWord, std::uint32_t consumedWord);
+    static std::uint16_t tonesBetween(std::uint32_t producedWord, std::uint32_t consumedWord);
 
     std::array<NoteEntry, capacity> entries_{};
     alignas(64) std::atomic<std::uint32_t> produced_{0};

@@ -35,6 +35,9 @@ public:
     NoteQueue& queue() { return queue_; }
 
 private:
+    void stopSounding();
+    void recordLowQueueEventIfDue(const NoteQueue::Taken& taken);
+
     NoteQueue& queue_;
     std::atomic<bool>& checkFlag_;
     std::function<void()> waker_;
