@@ -1,0 +1,34 @@
+#pragma once
+// The orbit scene's state and the parts of its frame, so that the scene and the benchmark run
+// the same code. runOrbitDots composes them: enter, then runFrame until a key.
+
+#include <cstdint>
+#include <span>
+
+#include "effects/dot_step.h"
+
+struct Runtime;
+
+class OrbitDots {
+public:
+    // The reseed, the world window, the 100 dots, the background flash, the first drawing and
+    // the starting phase.
+    void enter(Runtime& runtime);
+    // One frame after the key test: turn, move, retrace wait, draw.
+    void runFrame(Runtime& runtime);
+    void turn();
+    void moveDots(Runtime& runtime);
+    void drawDots(Runtime& runtime);
+
+    // The dots that move: the first min(count, 100).
+    std::span<const Dot> animated() const { return std::span<const Dot>(dots_).first(count_); }
+    const DotTable& dots() const { return dots_; }
+    float phase() const { return phase_; }
+
+private:
+    std::span<Dot> movingDots() { return std::span<Dot>(dots_).first(count_); }
+
+    DotTable dots_{};
+    std::size_t count_ = 0;
+    float phase_ = 0.0f;
+};

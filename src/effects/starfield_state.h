@@ -1,0 +1,46 @@
+#pragma once
+// The star scene's state and the parts of its frame, so that the scene and the benchmark run the
+// same code. runStarfield composes them: enter, then runFrame until a key, then leave.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "effects/star_step.h"
+
+struct Runtime;
+
+class Starfield {
+public:
+    // A new drift every this many frames.
+    static constexpr std::int16_t framesPerDrift = 50;
+
+    // The five palette entries, the foreground, the world window, the stars (objectCount of
+    // them; none for a count below 1), the reseed and the first credit stamp.
+    void enter(Runtime& runtime);
+    // One frame after the key test: update, count, retrace wait, draw.
+    void runFrame(Runtime& runtime);
+    void updateStars(Runtime& runtime);
+    // Counts the frame. The 50th chooses a new drift and shows no line; any other frame shows
+    // the next credit line once more than a second has passed since the last one.
+    void countFrame(Runtime& runtime);
+    void drawStars(Runtime& runtime);
+    // Clears the credit band, fades the star colours and releases the stars.
+    void leave(Runtime& runtime);
+
+    std::span<const Star> stars() const { return stars_; }
+    Drift drift() const { return drift_; }
+    std::int16_t frameCount() const { return frameCount_; }
+
+private:
+    void chooseDrift(Runtime& runtime);
+    void showNextCreditLine(Runtime& runtime);
+
+    std::vector<Star> stars_;
+    Drift drift_;
+    std::int16_t frameCount_ = 0;
+    // Seconds on the platform's steady clock, which does not fall back at midnight.
+    double lastLineTime_ = 0.0;
+    std::string item_;
+};
