@@ -1,1 +1,87 @@
-// Filled in by its subsystem.
+#include "text/bitmap_font.h"
+
+#include <bit>
+#include <cstddef>
+#include <new>
+
+#include "display/memory_image_file.h"
+#include "intro/error_stop.h"
+#include "numeric/numeric_conventions.h"
+
+namespace {
+
+constexpr int bytesPerElement = 4;
+// The first load only has to reach the header; this is all the room it gets.
+constexpr int temporaryElements = 15000;
+
+// An element's four bytes, least significant first, as a single-precision value.
+float decodeElement(std::span<const std::uint8_t, bytesPerElement> bytes) {
+    const std::uint32_t bits = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                               (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+bool BitmapFont::holds(int index) const { return index >= lowerBound() && index <= upperBound(); }
+
+std::size_t BitmapFont::byteOffsetOf(int index) const {
+    if (!holds(index)) stopWithError(errors::subscriptOutOfRange);
+    return static_cast<std::size_t>(index - lowerBound_) * bytesPerElement;
+}
+
+float BitmapFont::element(int index) const {
+    const std::size_t offset = byteOffsetOf(index);
+    return decodeElement(std::span<const std::uint8_t>(bytes_).subspan(offset).first<bytesPerElement>());
+}
+
+std::span<const std::uint8_t> BitmapFont::bytesFrom(int index) const {
+    return std::span<const std::uint8_t>(bytes_).subspan(byteOffsetOf(index));
+}
+
+void BitmapFont::reallocate(int upperBound) {
+    if (upperBound < 1 || upperBound > maxElements) stopWithError(errors::subscriptOutOfRange);
+    // The old array goes first, as a re-dimension discards it before it asks for the new one.
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    lowerBound_ = 1;
+    try {
+        bytes_.assign(static_cast<std::size_t>(upperBound) * bytesPerElement, 0);
+    } catch (const std::bad_alloc&) {
+        stopWithError(errors::outOfMemory);
+    }
+}
+
+float glyphStride(float glyphWidth, float glyphHeight) {
+    const auto bytesPerPlaneRow = static_cast<float>(floorToInt((glyphWidth + 8.0f) / 8.0f));
+    return bytesPerPlaneRow * (glyphHeight + 1.0f) * 4.0f + 4.0f;
+}
+
+std::int16_t fontUpperBound(float glyphCount, float stride) {
+    return roundToInt(glyphCount * stride + 4.0f);
+}
+
+std::int16_t glyphStartElement(float glyphNumber, float stride) {
+    return roundToInt(glyphNumber * stride - stride + 4.0f);
+}
+
+void loadFont(const std::string& fileName, BitmapFont& font) {
+    float width = 0.0f;
+    float height = 0.0f;
+    float count = 0.0f;
+    {
+        // The header is not known yet: read the file into a fixed temporary to learn it. A file
+        // with more data than the temporary is refused by the load.
+        BitmapFont temporary;
+        temporary.reallocate(temporaryElements);
+        MemoryImageFile::load(fileName, temporary.storage());
+        width = temporary.glyphWidth();
+        height = temporary.glyphHeight();
+        count = temporary.glyphCount();
+    }
+    const float stride = glyphStride(width, height);
+    font.reallocate(fontUpperBound(count, stride));
+    // The same file again, now into an array sized from its header; data past the array is
+    // refused by the load.
+    MemoryImageFile::load(fileName, font.storage());
+}

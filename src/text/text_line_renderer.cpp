@@ -1,0 +1,66 @@
+#include "text/text_line_renderer.h"
+
+#include "intro/error_stop.h"
+#include "intro/runtime.h"
+#include "numeric/numeric_conventions.h"
+
+namespace {
+
+constexpr float centreColumn = 320.0f;
+// A space is an 11 x 16 box of attribute 0 from its point, whatever the font's size.
+constexpr float blankBoxWidth = 10.0f;
+constexpr float blankBoxHeight = 15.0f;
+constexpr std::int16_t blankAttribute = 0;
+
+float advanceOf(const BitmapFont& font) { return font.glyphWidth() + 2.0f; }
+
+unsigned char upperCased(char character) {
+    const auto code = static_cast<unsigned char>(character);
+    return (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - ('a' - 'A')) : code;
+}
+
+bool isLetter(unsigned char upperCasedCode) { return upperCasedCode >= 'A' && upperCasedCode <= 'Z'; }
+
+void drawBlank(Runtime& runtime, float x, float y) {
+    runtime.surface.fillBox(PointF{x, y}, PointF{x + blankBoxWidth, y + blankBoxHeight},
+                            blankAttribute);
+}
+
+}  // namespace
+
+void drawCentredLine(Runtime& runtime, std::string_view text, float y) {
+    pollEvents(runtime);
+    // Text is always placed in pixels, whatever window the caller had set.
+    runtime.surface.resetWindow();
+    pollEvents(runtime);
+    const auto length = static_cast<float>(text.size());
+    const float x0 = centreColumn - length * advanceOf(runtime.font) / 2.0f;
+    drawTextAt(runtime, x0, y, text);
+}
+
+void drawTextAt(Runtime& runtime, float x0, float y, std::string_view text) {
+    const float advance = advanceOf(runtime.font);
+    // x0 lies one advance left of the first character.
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        pollEvents(runtime);
+        const float x = static_cast<float>(i) * advance + x0;
+        const unsigned char code = upperCased(text[i - 1]);
+        if (code == ' ') {
+            drawBlank(runtime, x, y);
+        } else if (isLetter(code)) {
+            // Glyphs 1 to 26 are A to Z.
+            drawGlyph(runtime, x, y, runtime.font, static_cast<float>(code - 64));
+        }
+        // Anything else has no glyph in the font and leaves its cell as it was.
+    }
+}
+
+void drawGlyph(Runtime& runtime, float x, float y, const BitmapFont& font, float glyphNumber) {
+    pollEvents(runtime);
+    const float stride = glyphStride(font.glyphWidth(), font.glyphHeight());
+    const std::int16_t start = glyphStartElement(glyphNumber, stride);
+    // A glyph the font does not hold (a font of fewer glyphs) is a put outside the font's array;
+    // the block is never read from memory that is not the font's.
+    if (!font.holds(start)) stopWithError(errors::illegalFunctionCall);
+    runtime.surface.putBlock(PointF{x, y}, font.bytesFrom(start), PutAction::Copy);
+}
