@@ -17,12 +17,6 @@ constexpr int lastRow = DisplaySurface::height - 1;
 constexpr PaletteColor paletteFieldBits = 0x3F3F3F;
 constexpr PaletteColor unchangedColour = -1;
 
-// The low byte of a colour value, with anything above the last attribute drawn as it.
-std::uint8_t lowByteCapped(std::int16_t colour) {
-    const auto lowByte = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
-    return std::min(lowByte, lastAttribute);
-}
-
 // One world axis to a pixel coordinate. The subtraction and the product stay in extended
 // precision: rounding the product to double would move world x 0 from column 319 to 320.
 std::int16_t worldToPixel(long double world, double minimum, double scale) {
@@ -73,10 +67,19 @@ void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor color) {
     paletteChanged_ = true;
 }
 
-DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
-    if (!windowOn_) return {point.x, point.y};
+void DisplaySurface::AxisCache::keyOn(double minimum, double scale) {
+    if (!pixels_.empty() && minimum == minimum_ && scale == scale_) return;
+    minimum_ = minimum;
+    scale_ = scale;
+    pixels_.assign(std::size_t{1} << 16, notCached);
+}
+
+std::int16_t DisplaySurface::AxisCache::map(std::int16_t world) {
     // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
-    return resolveWorld(static_cast<float>(point.x), static_cast<float>(point.y));
+    // A coordinate that overflows is never stored, so it stops the program every time it is met.
+    const std::int16_t pixel = worldToPixel(static_cast<float>(world), minimum_, scale_);
+    pixels_[static_cast<std::uint16_t>(world)] = pixel;
+    return pixel;
 }
 
 DisplaySurface::Pixel DisplaySurface::resolve(PointF point) const {
@@ -95,24 +98,8 @@ std::uint8_t DisplaySurface::settleColour(std::int16_t colour) const {
     return lowByteCapped(colour);
 }
 
-void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {
-    if (!onSurface(p)) return;
-    pixels_[index(p.x, p.y)] = attribute;
-    markDirty(p.x, p.y, p.x, p.y);
-}
-
-void DisplaySurface::setPixel(PointI point, std::int16_t colour) {
-    drawPixel(resolve(point), lowByteCapped(colour));
-}
-
 void DisplaySurface::setPixel(PointF point, std::int16_t colour) {
     drawPixel(resolve(point), lowByteCapped(colour));
-}
-
-std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y) const {
-    const Pixel p = resolve(PointI{x, y});
-    if (!onSurface(p)) return -1;
-    return pixels_[index(p.x, p.y)];
 }
 
 void DisplaySurface::drawBox(Pixel a, Pixel b, std::uint8_t attribute) {
@@ -211,6 +198,8 @@ void DisplaySurface::setWindow(float x1, float y1, float x2, float y2) {
     ymin_ = ymin;
     sx_ = static_cast<double>(static_cast<long double>(lastColumn) / xSpan);
     sy_ = static_cast<double>(static_cast<long double>(lastRow) / ySpan);
+    columns_.keyOn(xmin_, sx_);
+    rows_.keyOn(ymin_, sy_);
     windowOn_ = true;
 }
 
@@ -218,17 +207,6 @@ void DisplaySurface::resetWindow() { windowOn_ = false; }
 
 void DisplaySurface::waitVerticalRetrace() {
     if (retraceWait_) retraceWait_();
-}
-
-void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
-    if (dirty_.empty()) {
-        dirty_ = {x0, y0, x1, y1};
-        return;
-    }
-    dirty_.x0 = std::min(dirty_.x0, x0);
-    dirty_.y0 = std::min(dirty_.y0, y0);
-    dirty_.x1 = std::max(dirty_.x1, x1);
-    dirty_.y1 = std::max(dirty_.y1, y1);
 }
 
 DirtyRegion DisplaySurface::takeDirtyRegion() { return std::exchange(dirty_, DirtyRegion{}); }

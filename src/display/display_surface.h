@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
+#include <vector>
 
 using Attribute = std::int16_t;
 // red + 256 green + 65536 blue, each 0..63; -1 leaves an entry unchanged.
@@ -94,10 +96,30 @@ private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * width + x); }
     static bool onSurface(Pixel p) { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
 
+    // The pixel coordinates of the integer world coordinates of one axis, filled in as they are
+    // met: the scenes map the same few hundred integers through the same window every frame,
+    // and the extended-precision rounding is far slower than a table look-up.
+    class AxisCache {
+    public:
+        void keyOn(double minimum, double scale);
+        std::int16_t pixelOf(std::int16_t world) {
+            const std::int32_t entry = pixels_[static_cast<std::uint16_t>(world)];
+            return entry != notCached ? static_cast<std::int16_t>(entry) : map(world);
+        }
+
+    private:
+        std::int16_t map(std::int16_t world);
+        static constexpr std::int32_t notCached = std::numeric_limits<std::int32_t>::min();
+        double minimum_ = 0.0;
+        double scale_ = 0.0;
+        std::vector<std::int32_t> pixels_;
+    };
+
     Pixel resolve(PointI point) const;
     Pixel resolve(PointF point) const;
     Pixel resolveWorld(long double x, long double y) const;
     std::uint8_t settleColour(std::int16_t colour) const;
+    static std::uint8_t lowByteCapped(std::int16_t colour);
 
     void drawPixel(Pixel p, std::uint8_t attribute);
     void drawBox(Pixel a, Pixel b, std::uint8_t attribute);
@@ -112,7 +134,49 @@ private:
     double ymin_ = 0.0;
     double sx_ = 1.0;
     double sy_ = 1.0;
+    mutable AxisCache columns_;
+    mutable AxisCache rows_;
     DirtyRegion dirty_{};
     bool paletteChanged_ = false;
     std::function<void()> retraceWait_;
 };
+
+// The pixel operations the scenes call thousands of times a frame are defined here, so that they
+// compile into the scene's loop instead of costing calls.
+
+inline std::uint8_t DisplaySurface::lowByteCapped(std::int16_t colour) {
+    const auto lowByte = static_cast<std::uint8_t>(static_cast<std::uint16_t>(colour) & 0xFFu);
+    return lowByte > 15 ? std::uint8_t{15} : lowByte;
+}
+
+inline DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
+    if (!windowOn_) return {point.x, point.y};
+    return {columns_.pixelOf(point.x), rows_.pixelOf(point.y)};
+}
+
+inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
+    if (dirty_.empty()) {
+        dirty_ = {x0, y0, x1, y1};
+        return;
+    }
+    if (x0 < dirty_.x0) dirty_.x0 = x0;
+    if (y0 < dirty_.y0) dirty_.y0 = y0;
+    if (x1 > dirty_.x1) dirty_.x1 = x1;
+    if (y1 > dirty_.y1) dirty_.y1 = y1;
+}
+
+inline void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {
+    if (!onSurface(p)) return;
+    pixels_[index(p.x, p.y)] = attribute;
+    markDirty(p.x, p.y, p.x, p.y);
+}
+
+inline void DisplaySurface::setPixel(PointI point, std::int16_t colour) {
+    drawPixel(resolve(point), lowByteCapped(colour));
+}
+
+inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y) const {
+    const Pixel p = resolve(PointI{x, y});
+    if (!onSurface(p)) return -1;
+    return pixels_[index(p.x, p.y)];
+}
