@@ -21,11 +21,28 @@ public:
     // The frequency actually sounded for a queued frequency f (0 stays 0).
     static double soundedFrequency(std::uint16_t frequency);
 
+    // The peak level of a tone: half of full scale.
+    static constexpr std::int32_t amplitude = 16384;
+
 private:
+    // The frequency sounding from this sample on, after the ticks that fall due at it.
+    std::uint16_t advanceClock(SoundOutput& output);
+    // The square at the next sample of the running tone, with the corrections of its edges.
+    std::int32_t advanceOscillator();
+    // Starts, stops or retunes the tone at the current sample; the change of this sample.
+    std::int32_t switchTone(std::uint16_t frequency);
+    // A band-limited step of height (in units of amplitude) that lies tau samples before the
+    // current sample: part of it goes to the held previous sample, part to the current one.
+    void addStep(int height, double tau, std::int32_t& current);
+
     int sampleRate_;
-    // Private state is the implementer's: tick accumulator, oscillator phase, current tone.
+    std::uint64_t timerPeriodsPerTickAtRate_;  // 2048 x sample rate
+    // Timer periods x sample rate since the last tick: one sample adds 1193182.
     std::uint64_t tickAccumulator_ = 0;
-    double phase_ = 0.0;
-    std::uint16_t frequency_ = 0;
-    float lastSample_ = 0.0f;
+    std::uint16_t frequency_ = 0;  // 0: silent
+    double phase_ = 0.0;           // of the square at the current sample, in cycles
+    double phaseStep_ = 0.0;       // cycles per sample
+    // The previous sample, still open to the early half of a step found at the next one; it is
+    // written out one sample late.
+    std::int32_t heldSample_ = 0;
 };
