@@ -1,0 +1,52 @@
+#pragma once
+// What every scene test stands on: a virtual platform with a fixed start time, a runtime on it
+// with the surface opened, a font of solid glyphs and a small credits table.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "display/display_surface.h"
+#include "intro/runtime.h"
+#include "platform/virtual_platform.h"
+
+// The glyph pixels of the test font carry this attribute, one the star scene gives a colour.
+inline constexpr std::uint8_t glyphAttribute = 9;
+// Each glyph is 8 x 16 pixels, all of glyphAttribute.
+inline constexpr int glyphPixels = 8 * 16;
+
+// Fills `font` with 26 solid glyphs of width value 7 and height value 15.
+void installSolidFont(BitmapFont& font);
+
+// Noon and a quarter of a second: a fixed seed for every run.
+inline constexpr std::int64_t fixedStartHundredths = 12 * 60 * 60 * 100 + 25;
+
+struct SceneRig {
+    explicit SceneRig(std::int16_t objectCount = 0, std::vector<std::int64_t> keyTicks = {});
+
+    VirtualPlatform platform;
+    Runtime runtime;
+
+    // Advances the virtual clock by this many retrace ticks without running a frame.
+    void waitTicks(int ticks);
+};
+
+// The glyph pixels in the credit band, rows 233 to 248.
+int textPixelsInBand(const DisplaySurface& surface);
+
+// Number of pixels that hold the attribute.
+int pixelsOf(const DisplaySurface& surface, std::uint8_t attribute);
+
+// A virtual platform that, at every event poll, records the palette when it has changed since
+// the last record. It keeps the check flag raised so that every poll comes to it.
+class PaletteRecorder : public VirtualPlatform {
+public:
+    void connect(std::atomic<bool>& checkFlag) override;
+    void service(const DisplaySurface& surface) override;
+
+    const std::vector<DisplaySurface::Palette>& palettes() const { return palettes_; }
+
+private:
+    std::atomic<bool>* checkFlag_ = nullptr;
+    std::vector<DisplaySurface::Palette> palettes_;
+};
