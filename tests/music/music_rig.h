@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct MusicRig {
     int waits = 0;
     std::function<void()> beforeWaitTick;  // observes each wait before its tick
     MusicPlayer player{output, [this] {
-                           ++waits;
+                           // A player that never sees progress would wait forever.
+                           if (++waits > 1000000) throw std::runtime_error("waits without end");
                            if (beforeWaitTick) beforeWaitTick();
                            output.tick();
                        }};

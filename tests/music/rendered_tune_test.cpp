@@ -1,0 +1,117 @@
+// The tune as it sounds: the four phrases, rendered at 48 kHz while the cycler keeps them coming
+// the way the event poll does, measured note by note from the samples.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "intro/runtime.h"
+#include "music/phrase_cycler.h"
+#include "music/square_wave_synthesiser.h"
+#include "platform/virtual_platform.h"
+#include "sample_analysis.h"
+
+namespace {
+
+constexpr int rate = 48000;
+constexpr int passes = 2;
+
+struct WrittenNote {
+    std::uint16_t frequency;  // 0: a rest
+    int length;
+};
+
+// The phrases as written down, independently of the player.
+const std::vector<std::vector<WrittenNote>> writtenPhrases = {
+    {{131, 4}, {98, 4}, {82, 6}, {87, 4}, {82, 4}, {65, 6}},
+    {{131, 4}, {98, 4}, {82, 6}, {87, 6}, {98, 6}, {65, 6}, {0, 6}},
+    {{131, 4}, {98, 4}, {82, 6}, {87, 4}, {82, 4}, {65, 6}},
+    {{131, 4}, {110, 4}, {98, 6}, {110, 6}, {123, 6}, {131, 6}, {0, 6}},
+};
+
+// Ticks at tempo 183: a quarter sounds 171 and rests 24, a sixth 114 and 15, a sixth rest 130.
+int toneTicks(int length) { return length == 4 ? 171 : 114; }
+int gapTicks(int length) { return length == 4 ? 24 : 15; }
+constexpr int sixthRestTicks = 130;
+
+struct ExpectedSound {
+    std::uint16_t frequency;
+    int ticks;
+    int silenceAfterTicks;
+};
+
+std::vector<ExpectedSound> expectedSounds() {
+    std::vector<ExpectedSound> sounds;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const std::vector<WrittenNote>& phrase : writtenPhrases) {
+            for (const WrittenNote& note : phrase) {
+                if (note.frequency == 0) {
+                    sounds.back().silenceAfterTicks += sixthRestTicks;
+                    continue;
+                }
+                sounds.push_back({note.frequency, toneTicks(note.length), gapTicks(note.length)});
+            }
+        }
+    }
+    return sounds;
+}
+
+class RenderedTuneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        VirtualPlatform platform;
+        Runtime runtime(platform);
+        SquareWaveSynthesiser synth(rate);
+        runtime.phraseCounter = 1.0f;
+        PhraseCycler::queueNextPhrase(runtime);
+        runtime.sound.arm();
+        runtime.sound.setThreshold(1);
+
+        // Small blocks, with the event asked for after each, as frequent polls would.
+        std::vector<std::int16_t> block(64);
+        int phrasesQueued = 1;
+        while (runtime.sound.running() && samples_.size() < 100u * rate) {
+            synth.render(runtime.sound, block);
+            samples_.insert(samples_.end(), block.begin(), block.end());
+            if (runtime.sound.takeLowQueueEvent() && phrasesQueued < passes * 4) {
+                PhraseCycler::queueNextPhrase(runtime);
+                ++phrasesQueued;
+            }
+        }
+        samples_.resize(samples_.size() + 1000, 0);
+        segments_ = findSegments(samples_);
+    }
+
+    static std::vector<std::int16_t> samples_;
+    static std::vector<SoundSegment> segments_;
+};
+
+std::vector<std::int16_t> RenderedTuneTest::samples_;
+std::vector<SoundSegment> RenderedTuneTest::segments_;
+
+}  // namespace
+
+TEST_F(RenderedTuneTest, EveryNoteHasItsPitchAndLength) {
+    const std::vector<ExpectedSound> expected = expectedSounds();
+    ASSERT_EQ(segments_.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const double frequency = measuredFrequency(samples_, segments_[i], rate);
+        EXPECT_NEAR(frequency, SquareWaveSynthesiser::soundedFrequency(expected[i].frequency), 0.05)
+            << "note " << i;
+        EXPECT_NEAR(frequency, expected[i].frequency, 0.5) << "note " << i;
+        EXPECT_NEAR(static_cast<double>(segments_[i].length()), samplesOfTicks(expected[i].ticks, rate), 1.0)
+            << "note " << i;
+    }
+}
+
+TEST_F(RenderedTuneTest, ThePhrasesJoinWithNoSilenceButTheirOwnGapsAndRests) {
+    const std::vector<ExpectedSound> expected = expectedSounds();
+    ASSERT_EQ(segments_.size(), expected.size());
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+        const double silence = static_cast<double>(segments_[i + 1].first - segments_[i].last);
+        EXPECT_NEAR(silence, samplesOfTicks(expected[i].silenceAfterTicks, rate), 1.0) << "after note " << i;
+    }
+    // One pass is 4148 ticks; the two passes end with the closing rest of phrase 4.
+    const double whole = static_cast<double>(segments_.back().last - segments_.front().first);
+    EXPECT_NEAR(whole, samplesOfTicks(passes * 4148 - 15 - sixthRestTicks, rate), 1.0);
+}
