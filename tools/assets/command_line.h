@@ -1,0 +1,20 @@
+#pragma once
+// The asset tool's arguments: a command name, its operands and the few options.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> operands;
+    bool force = false;
+    bool help = false;
+    std::optional<std::string> palette;
+    std::optional<int> scale;
+};
+
+// Options may stand anywhere; "--" makes every later argument an operand.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText();

@@ -1,0 +1,103 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "asset_error.h"
+
+namespace {
+
+std::string describe(const std::filesystem::path& path) { return path.string(); }
+
+[[noreturn]] void failWithErrno(const std::string& what, const std::filesystem::path& path, int error) {
+    const std::string reason = error != 0 ? std::strerror(error) : "unknown failure";
+    throw AssetError(what + " " + describe(path) + ": " + reason);
+}
+
+// Files created here get the permissions a plain create would give them under the umask.
+mode_t permissionsForNewFile() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+void writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            failWithErrno("cannot write", path, errno);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+class TemporaryOutput {
+public:
+    explicit TemporaryOutput(const std::filesystem::path& target) {
+        const auto directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+        name_ = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+        descriptor_ = ::mkstemp(name_.data());
+        if (descriptor_ < 0) failWithErrno("cannot create a temporary file next to", target, errno);
+    }
+    ~TemporaryOutput() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!committed_) ::unlink(name_.c_str());
+    }
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    void write(std::span<const std::uint8_t> bytes, const std::filesystem::path& target) {
+        writeAll(descriptor_, bytes, target);
+        if (::fchmod(descriptor_, permissionsForNewFile()) != 0) failWithErrno("cannot set permissions of", target, errno);
+        const int result = ::close(descriptor_);
+        descriptor_ = -1;
+        if (result != 0) failWithErrno("cannot write", target, errno);
+    }
+
+    void renameTo(const std::filesystem::path& target) {
+        if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
+        committed_ = true;
+    }
+
+private:
+    std::string name_;
+    int descriptor_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw AssetError("cannot read " + describe(path) + ": it is a directory");
+    errno = 0;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) failWithErrno("cannot open", path, errno);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) failWithErrno("cannot read", path, errno);
+    return bytes;
+}
+
+void refuseExistingOutput(const std::filesystem::path& path, bool replaceExisting) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status)) return;
+    if (std::filesystem::is_directory(status)) throw AssetError("output " + describe(path) + " is a directory");
+    if (!replaceExisting) throw AssetError("output " + describe(path) + " exists; use --force to replace it");
+}
+
+void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool replaceExisting) {
+    refuseExistingOutput(path, replaceExisting);
+    TemporaryOutput temporary(path);
+    temporary.write(bytes, path);
+    temporary.renameTo(path);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The palettes in which the intro shows its assets, as 8-bit colours for PNG files.
+
+#include <cstdint>
+#include <vector>
+
+#include "indexed_image.h"
+
+// A 6-bit palette component (0..63) as the nearest 8-bit one.
+std::uint8_t eightBitComponent(int sixBit);
+
+// The 16 standard colours the surface opens with.
+std::vector<Rgb8> defaultPalette();
+
+// The picture's colours once the fade-in is done: entries 0..14 the gradient, 15 black.
+std::vector<Rgb8> gradientPalette();
+
+// The colours while the credits run: the standard ones with the star greys and the two
+// letter tones (9 and 12) of the star scene.
+std::vector<Rgb8> starScenePalette();
