@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+            const int report = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(report, STDOUT_FILENO);
             ::setenv("ZARIZUDA_TEST_MARK", "kept", 1);
             try {
                 checkGameProgram();
@@ -97,4 +100,7 @@ TEST_F(HandOff, AFailedExecWritesTheRunTimeErrorAndEnds255) {
     // Passes the check (a "#!" header) but names an interpreter that does not exist.
     writeGame("ruk", "#!/nonexistent/interpreter\n");
     EXPECT_EQ(handOffInChild({}), 255);
+    const auto report = dir.read("stdout.txt");
+    EXPECT_EQ(std::string(report.begin(), report.end()),
+              "\r\nrun-time error R6006\r\n- bad format on exec\r\n");
 }
