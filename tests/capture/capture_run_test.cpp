@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "capture/capture_rig.h"
+#include "capture/png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int creditBandTop = 233;
+constexpr int creditBandBottom = 248;
+
+std::string frameName(int tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", tick);
+    return name;
+}
+
+// Glyph pixels of the credit line: the two attributes the star scene sets aside for the font.
+int creditPixels(const DecodedFrame& frame) {
+    int count = 0;
+    for (int y = creditBandTop; y <= creditBandBottom; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const std::uint8_t attribute = frame.at(x, y);
+            if ((attribute == 9 || attribute == 12) && frame.palette[attribute] != std::array<std::uint8_t, 3>{0, 0, 0})
+                ++count;
+        }
+    return count;
+}
+
+class CaptureRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!rig.ready()) GTEST_SKIP() << rig.missing();
+    }
+    CaptureRig rig;
+};
+
+TEST_F(CaptureRun, SameOptionsWriteIdenticalFilesAndLeaveTheRunDirectoryAlone) {
+    const auto before = CaptureRig::filesBelow(rig.runDirectory());
+    const std::vector<std::string> common{"--clock", "43200", "--keys", "300,600", "--until", "700", "--every", "50"};
+    for (const std::string name : {"first", "second"}) {
+        auto arguments = common;
+        arguments.insert(arguments.end(), {"--frames", name, "--audio", name + ".wav"});
+        const ChildResult result = rig.capture(arguments);
+        ASSERT_EQ(result.status, 0) << result.output;
+    }
+    // Output paths are taken from where the tool started, not from --dir.
+    const auto first = CaptureRig::filesBelow(rig.top() / "first");
+    ASSERT_EQ(first.size(), 14u);
+    EXPECT_TRUE(first.contains(frameName(50)));
+    EXPECT_TRUE(first.contains(frameName(700)));
+    EXPECT_TRUE(first == CaptureRig::filesBelow(rig.top() / "second"));
+    EXPECT_TRUE(readBytes(rig.top() / "first.wav") == readBytes(rig.top() / "second.wav"));
+    EXPECT_TRUE(before == CaptureRig::filesBelow(rig.runDirectory()));
+}
+
+TEST_F(CaptureRun, FramesShowTheFirstCreditLineOnceTheFirstSecondHasPassed) {
+    const ChildResult result = rig.capture({"--clock", "43200", "--until", "90", "--frames", "frames"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    for (const int tick : {1, 30, 60}) {
+        const auto frame = readFrameFile(rig.top() / "frames" / frameName(tick));
+        ASSERT_TRUE(frame) << tick;
+        EXPECT_EQ(creditPixels(*frame), 0) << "tick " << tick;
+    }
+    const auto frame = readFrameFile(rig.top() / "frames" / frameName(70));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    EXPECT_GT(creditPixels(*frame), 20);
+    // The stars are shown as well, in the near, middle and far star attributes.
+    int stars = 0;
+    for (const std::uint8_t attribute : frame->indices) stars += attribute >= 6 && attribute <= 8;
+    EXPECT_GT(stars, 10);
+}
+
+TEST_F(CaptureRun, SoundLastsExactlyTheTicksRun) {
+    for (const int until : {1, 59, 700}) {
+        const std::string name = "sound-" + std::to_string(until) + ".wav";
+        const ChildResult result = rig.capture({"--clock", "43200", "--until", std::to_string(until), "--audio", name});
+        ASSERT_EQ(result.status, 0) << result.output;
+        const auto bytes = readBytes(rig.top() / name);
+        const std::size_t samples = static_cast<std::size_t>(until) * 48000 / 60;
+        EXPECT_EQ(bytes.size(), 44 + 2 * samples) << "--until " << until;
+    }
+}
+
+TEST_F(CaptureRun, UntilStopsAfterTheTickAskedForWithoutAHandOff) {
+    const ChildResult result = rig.capture({"--clock", "43200", "--until", "125", "--frames", "frames", "--every", "5"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+    const auto frames = CaptureRig::filesBelow(rig.top() / "frames");
+    EXPECT_EQ(frames.size(), 25u);
+    EXPECT_TRUE(frames.contains(frameName(5)));
+    EXPECT_TRUE(frames.contains(frameName(125)));
+    EXPECT_FALSE(frames.contains(frameName(130)));
+    EXPECT_FALSE(frames.contains(frameName(4)));
+}
+
+TEST_F(CaptureRun, WholeIntroEndsInTheHandOffLineWithTheGameArguments) {
+    const ChildResult result =
+        rig.capture({"--clock", "43200", "--keys", "100,200", "--", "-level", "3", "two words"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "hand-off: ./ruk -level 3 two words\n");
+}
+
+TEST_F(CaptureRun, MissingFontEndsInTheIntrosOwnReport) {
+    fs::remove(rig.runDirectory() / "obli.fnt");
+    const ChildResult result = rig.capture({"--clock", "43200", "--audio", "sound.wav", "--frames", "frames"});
+    EXPECT_EQ(result.status, 255);
+    static const std::regex report("\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
+    // What had been seen and heard up to the stop is still written: nothing, before the first tick.
+    EXPECT_EQ(readBytes(rig.top() / "sound.wav").size(), 44u);
+    EXPECT_TRUE(CaptureRig::filesBelow(rig.top() / "frames").empty());
+}
+
+TEST_F(CaptureRun, BadCommandLinesGetOneUsageLineAndStatusTwo) {
+    const std::vector<std::vector<std::string>> refused{
+        {"--until"}, {"--until", "0"}, {"--keys", "a,b"}, {"--every", "3"}, {"--clock", "90000"}, {"extra"},
+        {"--audio", "run/ruk.set"},  // the run's own files are never outputs
+    };
+    for (const auto& arguments : refused) {
+        const ChildResult result = rig.captureWithErrors(arguments);
+        EXPECT_EQ(result.status, 2) << arguments.front();
+        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]*usage: zarizuda-capture [^\n]*\n")))
+            << result.output;
+    }
+    EXPECT_EQ(readBytes(rig.runDirectory() / "ruk.set").size(), 100u);
+}
+
+TEST_F(CaptureRun, VideoWithoutFfmpegIsRefusedBeforeTheRun) {
+    ChildProcess::Options noPrograms;
+    noPrograms.environment["PATH"] = (rig.top() / "nothing-here").string();
+    const ChildResult result = rig.capture({"--until", "10", "--video", "intro.mp4", "--audio", "a.wav"}, noPrograms);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_FALSE(fs::exists(rig.top() / "intro.mp4"));
+    EXPECT_FALSE(fs::exists(rig.top() / "a.wav"));
+}
+
+TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const std::string name : {"one.mp4", "two.mp4"}) {
+        const ChildResult result = rig.capture({"--clock", "43200", "--until", "30", "--video", name});
+        ASSERT_EQ(result.status, 0) << result.output;
+    }
+    const auto video = readBytes(rig.top() / "one.mp4");
+    ASSERT_GT(video.size(), 12u);
+    EXPECT_EQ(std::string(video.begin() + 4, video.begin() + 8), "ftyp");
+    EXPECT_TRUE(video == readBytes(rig.top() / "two.mp4"));
+    // Only the finished video is left behind, no temporary file.
+    EXPECT_EQ(CaptureRig::filesBelow(rig.top()).size(), 2u + CaptureRig::filesBelow(rig.runDirectory()).size());
+}
+
+}  // namespace

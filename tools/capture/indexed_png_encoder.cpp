@@ -1,0 +1,99 @@
+#include "indexed_png_encoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+#include "capture_error.h"
+
+// libpng reports errors by longjmp. Nothing with a destructor is created between the setjmp and
+// the libpng calls, so the jump skips no clean-up; the message is carried out in a plain buffer.
+
+namespace {
+
+constexpr std::size_t messageCapacity = 200;
+
+struct EncoderContext {
+    std::vector<std::uint8_t>* output = nullptr;
+    char message[messageCapacity] = {};
+};
+
+void recordErrorAndJump(png_structp png, png_const_charp message) {
+    auto* context = static_cast<EncoderContext*>(png_get_error_ptr(png));
+    std::strncpy(context->message, message, messageCapacity - 1);
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+void appendToOutput(png_structp png, png_bytep bytes, png_size_t length) {
+    auto* context = static_cast<EncoderContext*>(png_get_io_ptr(png));
+    context->output->insert(context->output->end(), bytes, bytes + length);
+}
+
+void flushNothing(png_structp) {}
+
+void describeImage(png_structp png, png_infop info, int width, int height, const FramePalette& palette) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[16];
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+    png_set_PLTE(png, info, colours, 16);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_buffer_size(png, 1 << 16);
+}
+
+// Returns false with context.message set when libpng gives up.
+bool writePng(EncoderContext& context, std::uint8_t* packed, std::size_t rowBytes, int width, int height,
+              const FramePalette& palette) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, recordErrorAndJump, ignoreWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &context, appendToOutput, flushNothing);
+    describeImage(png, info, width, height, palette);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, packed + static_cast<std::size_t>(y) * rowBytes);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+void IndexedPngEncoder::packRows(std::span<const std::uint8_t> attributes, int width, int height) {
+    const auto columns = static_cast<std::size_t>(width);
+    const std::size_t rowBytes = (columns + 1) / 2;
+    packed_.resize(rowBytes * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::uint8_t* source = attributes.data() + y * columns;
+        std::uint8_t* target = packed_.data() + y * rowBytes;
+        for (std::size_t x = 0; x + 1 < columns; x += 2)
+            target[x / 2] = static_cast<std::uint8_t>((source[x] & 0x0Fu) << 4 | (source[x + 1] & 0x0Fu));
+        if (columns % 2 != 0) target[rowBytes - 1] = static_cast<std::uint8_t>((source[columns - 1] & 0x0Fu) << 4);
+    }
+}
+
+std::span<const std::uint8_t> IndexedPngEncoder::encode(std::span<const std::uint8_t> attributes, int width,
+                                                        int height, const FramePalette& palette) {
+    if (width <= 0 || height <= 0 ||
+        attributes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw CaptureError("a frame of " + std::to_string(attributes.size()) + " pixels is not " +
+                           std::to_string(width) + " x " + std::to_string(height));
+    packRows(attributes, width, height);
+    output_.clear();
+    EncoderContext context;
+    context.output = &output_;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 1) / 2;
+    if (!writePng(context, packed_.data(), rowBytes, width, height, palette))
+        throw CaptureError(std::string("cannot encode a frame as PNG: ") + context.message);
+    return output_;
+}

@@ -1,0 +1,78 @@
+// zarizuda-capture: runs the real intro on virtual time and writes what a viewer would have seen
+// and heard, as PNG frames, a WAV file and a video.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "capture_error.h"
+#include "capture_options.h"
+#include "capture_session.h"
+
+namespace {
+
+// The three files the intro reads in its current directory.
+constexpr const char* runInputs[] = {"obli.fnt", "mermer.bsv", "ruk.set"};
+
+std::int64_t localTimeOfDayInHundredths() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 100LL + now.tv_nsec / 10'000'000L;
+}
+
+// Output paths are meant from where the tool was started, not from --dir.
+void makeOutputsAbsolute(CaptureOptions& options) {
+    for (auto* path : {&options.framesDirectory, &options.audioFile, &options.videoFile})
+        if (*path) **path = std::filesystem::absolute(**path).lexically_normal();
+}
+
+// The run's own files are never written over.
+void refuseOutputsOverInputs(const CaptureOptions& options) {
+    const auto directory = std::filesystem::weakly_canonical(options.directory);
+    for (const auto* path : {&options.audioFile, &options.videoFile}) {
+        if (!*path) continue;
+        for (const char* input : runInputs)
+            if (std::filesystem::weakly_canonical(**path) == directory / input)
+                throw UsageError("an output must not replace " + (directory / input).string());
+    }
+}
+
+int usageFailure(const std::string& problem) {
+    std::cerr << "zarizuda-capture: " << problem << "; " << captureUsage() << '\n';
+    return captureUsageStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CaptureOptions options;
+    try {
+        options = parseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.helpRequested) {
+            std::cout << captureUsage() << '\n';
+            return 0;
+        }
+        makeOutputsAbsolute(options);
+        refuseOutputsOverInputs(options);
+    } catch (const UsageError& problem) {
+        return usageFailure(problem.what());
+    }
+
+    const std::int64_t start = options.startHundredths.value_or(localTimeOfDayInHundredths());
+    if (::chdir(options.directory.c_str()) != 0) {
+        std::cerr << "zarizuda-capture: cannot go to " << options.directory.string() << ": " << std::strerror(errno)
+                  << '\n';
+        return captureFailedStatus;
+    }
+    try {
+        return runCapture(options, start);
+    } catch (const CaptureError& failure) {
+        std::cerr << "zarizuda-capture: " << failure.what() << '\n';
+        return captureFailedStatus;
+    }
+}

@@ -1,0 +1,113 @@
+#include "video_recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "capture_error.h"
+#include "wav_encoder.h"
+
+namespace {
+
+// Fixed encoder settings and thread count, and no metadata, so equal runs give equal files.
+const std::vector<std::string> quietOverwrite{"-hide_banner", "-loglevel", "error", "-nostats", "-y"};
+const std::vector<std::string> exactOutput{"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1"};
+
+std::filesystem::path requireFfmpeg() {
+    const auto ffmpeg = findOnPath("ffmpeg");
+    if (!ffmpeg)
+        throw CaptureError("--video needs ffmpeg, which is not installed (apt-get install ffmpeg); "
+                           "--frames and --audio work without it");
+    return *ffmpeg;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments) {
+    ChildProgram muxer(ffmpeg, arguments);
+    const int status = muxer.wait();
+    if (status != 0) throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") making the video");
+}
+
+}  // namespace
+
+VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int height)
+    : target_(target), ffmpeg_(requireFfmpeg()), width_(width), height_(height),
+      rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0),
+      pictureOnly_(target, ".mp4") {
+    // A dead encoder must show up as a failed write, not end this program.
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) failWithSystemError("open a pipe to ffmpeg for", target, errno);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto arguments = joined({quietOverwrite,
+                                   {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", "60", "-i",
+                                    "pipe:0", "-c:v", "libx264", "-preset", "fast", "-crf", "18", "-threads", "2",
+                                    "-pix_fmt", "yuv420p"},
+                                   exactOutput,
+                                   {"-f", "mp4", pictureOnly_.path().string()}});
+    try {
+        encoder_ = std::make_unique<ChildProgram>(ffmpeg_, arguments, fds[0]);
+    } catch (...) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw;
+    }
+    ::close(fds[0]);
+    encoderInput_ = fds[1];
+    writeToEncoder(rgb_);  // frame 0: the black screen before the first tick
+}
+
+VideoRecorder::~VideoRecorder() { closeEncoderInput(); }
+
+void VideoRecorder::closeEncoderInput() {
+    if (encoderInput_ >= 0) ::close(encoderInput_);
+    encoderInput_ = -1;
+}
+
+void VideoRecorder::writeToEncoder(std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(encoderInput_, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw CaptureError("ffmpeg stopped taking frames for " + target_.string());
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+void VideoRecorder::addFrame(std::span<const std::uint8_t> attributes, const FramePalette& palette) {
+    std::uint8_t* out = rgb_.data();
+    for (const std::uint8_t attribute : attributes) {
+        const Rgb8& colour = palette[attribute & 0x0Fu];
+        *out++ = colour.red;
+        *out++ = colour.green;
+        *out++ = colour.blue;
+    }
+    writeToEncoder(rgb_);
+}
+
+void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate) {
+    closeEncoderInput();
+    const int status = encoder_->wait();
+    if (status != 0) throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") encoding the frames");
+
+    TemporaryNeighbour sound(target_, ".wav");
+    sound.writeAndClose(encodeWav(samples, sampleRate));
+    TemporaryNeighbour finished(target_, ".mp4");
+    std::vector<std::string> inputs{"-i", pictureOnly_.path().string()};
+    std::vector<std::string> streams{"-map", "0:v", "-c:v", "copy"};
+    if (!samples.empty()) {
+        inputs.insert(inputs.end(), {"-i", sound.path().string()});
+        streams.insert(streams.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "160k"});
+    }
+    runToSuccess(ffmpeg_, joined({quietOverwrite, inputs, streams, exactOutput,
+                                  {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}));
+    finished.renameOverTarget();
+}
