@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "asset_error.h"
@@ -25,6 +26,11 @@ int parseScale(const std::string& text) {
     return value;
 }
 
+// "-2.5" is a value for the settings command, not an option.
+bool looksLikeNumber(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' && (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+}
+
 bool isOption(const std::string& argument, const std::string& name) {
     return argument == name || argument.starts_with(name + "=");
 }
@@ -37,7 +43,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" || looksLikeNumber(argument)) {
             words.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;

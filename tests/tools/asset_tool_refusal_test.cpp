@@ -1,0 +1,229 @@
+// What the asset tool refuses, and the rule that it never replaces an output unless told to.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "asset_tool_runner.h"
+#include "planar_reference.h"
+#include "png_fixture.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+using Prepare = std::function<void(const TemporaryDirectory&)>;
+
+// "@name" stands for the file `name` in the test's directory.
+std::vector<std::string> resolved(const TemporaryDirectory& dir, const std::vector<std::string>& arguments) {
+    std::vector<std::string> result;
+    for (const std::string& argument : arguments) {
+        result.push_back(argument.starts_with("@") ? (dir / argument.substr(1)).string() : argument);
+    }
+    return result;
+}
+
+const std::string smallSheet =
+    "font width 1 height 0\nlegend . 0\nlegend # 9\nglyph A\n.#\nglyph B\n#.\n";
+
+void noInput(const TemporaryDirectory&) {}
+void rgbPicture(const TemporaryDirectory& dir) { writeRgbPng(dir / "in.png", 2, 2, std::vector<std::uint8_t>(12, 200)); }
+void seventeenColours(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 17, 1, 8, greyPalette(17),
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+}
+void emptyFile(const TemporaryDirectory& dir) { dir.write("in.png", std::string()); }
+void textFile(const TemporaryDirectory& dir) { dir.write("in.png", std::string("not a picture at all\n")); }
+void truncatedPng(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "whole.png", 8, 8, 8, greyPalette(16), std::vector<std::uint8_t>(64, 3));
+    std::vector<std::uint8_t> bytes = dir.read("whole.png");
+    bytes.resize(bytes.size() / 2);
+    dir.write("in.png", bytes);
+    std::filesystem::remove(dir / "whole.png");
+}
+void oversizedPicture(const TemporaryDirectory& dir) {
+    // 4 + 200 * 4 * 125 = 100004 bytes: more than the 65535 a memory-image file can hold.
+    writeIndexedPng(dir / "in.png", 1000, 200, 4, greyPalette(16), std::vector<std::uint8_t>(200000, 1));
+}
+void wrongIdentifier(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(1, 1, {5}));
+    file[0] = 0xFE;
+    dir.write("in.bsv", file);
+}
+void shortData(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
+    file.resize(file.size() - 3);
+    dir.write("in.bsv", file);
+}
+void blockLongerThanData(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> block = referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1));
+    block[2] = 3;  // claims three rows, holds two
+    dir.write("in.bsv", referenceMemoryImage(block));
+}
+void zeroWidthBlock(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0})); }
+void sheetWithShortRow(const TemporaryDirectory& dir) {
+    dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph A\n.\n"));
+}
+void sheetWithUnknownCharacter(const TemporaryDirectory& dir) {
+    dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph A\n.x\n"));
+}
+void sheetOutOfOrder(const TemporaryDirectory& dir) {
+    dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph B\n..\n"));
+}
+void sheetWithoutGlyphs(const TemporaryDirectory& dir) { dir.write("in.txt", std::string("font width 7 height 15\n")); }
+void fontWithFractionalCount(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> data(16, 0);
+    const float header[3] = {7.0f, 15.0f, 1.5f};
+    std::memcpy(data.data(), header, sizeof header);
+    dir.write("in.fnt", referenceMemoryImage(data));
+}
+void fontMissingItsLastGlyph(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> data(12 + 4 * 68, 0);  // room for glyph 1 only
+    const float header[3] = {7.0f, 15.0f, 2.0f};
+    std::memcpy(data.data(), header, sizeof header);
+    const std::vector<std::uint8_t> glyph = referenceImageBlock(8, 16, std::vector<std::uint8_t>(128, 9));
+    std::copy(glyph.begin(), glyph.end(), data.begin() + 12);
+    dir.write("in.fnt", referenceMemoryImage(data));
+}
+void validPicture(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
+}
+void validSheet(const TemporaryDirectory& dir) { dir.write("in.txt", smallSheet); }
+
+struct Refusal {
+    const char* name;
+    Prepare prepare;
+    std::vector<std::string> arguments;
+    std::string expectedInMessage;
+};
+// Test listings show the case by its name.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+
+class AssetToolRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(AssetToolRefusal, FailsWithOneLineAndWritesNothing) {
+    const Refusal& c = GetParam();
+    const TemporaryDirectory dir;
+    c.prepare(dir);
+    const std::vector<std::string> before = fileNamesIn(dir.path());
+    const ToolRun run = runAssets(resolved(dir, c.arguments));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(fileNamesIn(dir.path()), before) << "no output and no temporary file may be left";
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("zarizuda-assets: ")) << run.errors;
+    EXPECT_NE(run.errors.find(c.expectedInMessage), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.output.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, AssetToolRefusal,
+    ::testing::Values(
+        Refusal{"RgbPicture", rgbPicture, {"png2bsv", "@in.png", "@out.bsv"}, "not an indexed PNG (colour type RGB)"},
+        Refusal{"SeventeenColours", seventeenColours, {"png2bsv", "@in.png", "@out.bsv"}, "pixel (16, 0) uses palette entry 16"},
+        Refusal{"EmptyFile", emptyFile, {"png2bsv", "@in.png", "@out.bsv"}, "is empty"},
+        Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
+        Refusal{"NotAPng", textFile, {"png2bsv", "@in.png", "@out.bsv"}, "is not a PNG file"},
+        Refusal{"TruncatedPng", truncatedPng, {"png2bsv", "@in.png", "@out.bsv"}, "malformed PNG"},
+        Refusal{"BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
+        Refusal{"NotAMemoryImage", wrongIdentifier, {"bsv2png", "@in.bsv", "@out.png"}, "first byte is not FDh"},
+        Refusal{"DataShorterThanItsLength", shortData, {"bsv2png", "@in.bsv", "@out.png"}, "holds only 9"},
+        Refusal{"BlockLongerThanTheData", blockLongerThanData, {"bsv2png", "@in.bsv", "@out.png"}, "needs 16 bytes"},
+        Refusal{"ZeroWidthBlock", zeroWidthBlock, {"bsv2png", "@in.bsv", "@out.png"}, "is empty"},
+        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "No such file or directory"},
+        Refusal{"SheetRowTooShort", sheetWithShortRow, {"font", "@in.txt", "@out.fnt"}, "in.txt:4: a glyph row has 2"},
+        Refusal{"SheetUnknownCharacter", sheetWithUnknownCharacter, {"font", "@in.txt", "@out.fnt"}, "'x' is not in the legend"},
+        Refusal{"SheetGlyphsOutOfOrder", sheetOutOfOrder, {"font", "@in.txt", "@out.fnt"}, "expected 'glyph A'"},
+        Refusal{"SheetWithoutGlyphs", sheetWithoutGlyphs, {"font", "@in.txt", "@out.fnt"}, "no glyphs"},
+        Refusal{"FontCountNotWhole", fontWithFractionalCount, {"font2png", "@in.fnt", "@out.png"}, "glyph count"},
+        Refusal{"FontGlyphPastTheData", fontMissingItsLastGlyph, {"font2png", "@in.fnt", "@out.png"}, "glyph 2"},
+        Refusal{"SettingNotANumber", noInput, {"settings", "@out.set", "lots"}, "not 'lots'"},
+        Refusal{"SettingInfinite", noInput, {"settings", "@out.set", "inf"}, "finite"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    BadCommandLine, AssetToolRefusal,
+    ::testing::Values(Refusal{"NoCommand", noInput, {}, "no command"},
+                      Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
+                      Refusal{"UnknownOption", validPicture, {"png2bsv", "@in.png", "@out.bsv", "--fast"}, "unknown option '--fast'"},
+                      Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
+                      Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
+                      Refusal{"UnknownPalette", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"}, "not 'sepia'"},
+                      Refusal{"PaletteWithoutValue", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette"}, "needs a value"},
+                      Refusal{"PaletteOnTheWrongCommand", validSheet, {"font", "@in.txt", "@out.fnt", "--palette=gradient"}, "font takes no --palette"},
+                      Refusal{"ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct ForceCase {
+    const char* name;
+    Prepare prepare;
+    std::vector<std::string> arguments;  // the output is always "@out"
+    std::vector<std::uint8_t> expectedStart;
+};
+// Test listings show the case by its name.
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
+
+
+class AssetToolForce : public ::testing::TestWithParam<ForceCase> {};
+
+TEST_P(AssetToolForce, KeepsAnExistingOutputUnlessForced) {
+    const ForceCase& c = GetParam();
+    const TemporaryDirectory dir;
+    c.prepare(dir);
+    dir.write("out", std::string("old contents"));
+    const std::vector<std::string> arguments = resolved(dir, c.arguments);
+
+    const ToolRun refused = runAssets(arguments);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.errors.find("--force"), std::string::npos) << refused.errors;
+    const std::vector<std::uint8_t> old = dir.read("out");
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old contents");
+
+    std::vector<std::string> forced = arguments;
+    forced.insert(forced.begin() + 1, "--force");  // options may stand anywhere
+    const std::vector<std::string> before = fileNamesIn(dir.path());
+    const ToolRun replaced = runAssets(forced);
+    ASSERT_EQ(replaced.exitStatus, 0) << replaced.errors;
+    const std::vector<std::uint8_t> written = dir.read("out");
+    ASSERT_GE(written.size(), c.expectedStart.size());
+    EXPECT_TRUE(std::equal(c.expectedStart.begin(), c.expectedStart.end(), written.begin()));
+    EXPECT_EQ(fileNamesIn(dir.path()), before) << "the temporary file must be renamed into place";
+}
+
+void validBsv(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7}))); }
+void validFont(const TemporaryDirectory& dir) {
+    validSheet(dir);
+    ASSERT_EQ(runAssets({"font", (dir / "in.txt").string(), (dir / "in.fnt").string()}).exitStatus, 0);
+}
+
+const std::vector<std::uint8_t> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, AssetToolForce,
+    ::testing::Values(ForceCase{"Png2Bsv", validPicture, {"png2bsv", "@in.png", "@out"}, {0xFD}},
+                      ForceCase{"Bsv2Png", validBsv, {"bsv2png", "@in.bsv", "@out"}, pngSignature},
+                      ForceCase{"Font", validSheet, {"font", "@in.txt", "@out"}, {0xFD}},
+                      ForceCase{"Font2Png", validFont, {"font2png", "@in.fnt", "@out"}, pngSignature},
+                      ForceCase{"Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(AssetToolSettings, WritesTwentyFiveRecordsWithTheValueInTheLast) {
+    const TemporaryDirectory dir;
+    const ToolRun run = runAssets({"settings", (dir / "ruk.set").string(), "-2.5"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::vector<std::uint8_t> records = dir.read("ruk.set");
+    ASSERT_EQ(records.size(), 100u);
+    EXPECT_TRUE(std::all_of(records.begin(), records.begin() + 96, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(leFloatAt(records, 96), -2.5f);
+}
+
+TEST(AssetToolHelp, PrintsUsageAndSucceeds) {
+    const ToolRun run = runAssets({"--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("png2bsv"), std::string::npos);
+    EXPECT_NE(run.output.find("font2png"), std::string::npos);
+}
+
+}  // namespace
