@@ -21,13 +21,13 @@ TEST(MusicThreads, AnOutputTickingOnItsOwnThreadPlaysEveryQueuedNote) {
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::uint64_t ticks = 0;  // guarded by mutex
     bool producerDone = false;
+    // The player asks to wait after finding the queue full; the output may have made room
+    // already by the time the wait begins.
     MusicPlayer player(output, [&] {
         std::unique_lock lock(mutex);
-        const std::uint64_t seen = ticks;
         changed.notify_all();  // the output has just been started
-        changed.wait(lock, [&] { return ticks != seen; });
+        changed.wait(lock, [&] { return !queue.full(); });
     });
 
     std::uint64_t soundingTicks = 0;
@@ -41,7 +41,6 @@ TEST(MusicThreads, AnOutputTickingOnItsOwnThreadPlaysEveryQueuedNote) {
             const std::uint16_t frequency = output.tick();
             lock.lock();
             if (frequency != 0) ++soundingTicks;
-            ++ticks;
             changed.notify_all();
         }
     });
