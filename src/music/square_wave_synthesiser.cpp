@@ -7,7 +7,8 @@
 // Timing. Sample n adds 1193182 timer periods (in units of 1/rate) to the accumulator, and
 // every tick that falls due by then is run before sample n is formed: a tick therefore takes
 // effect at the first sample at or after its instant, so after N samples exactly
-// floor(N x 1193182 / (2048 x rate)) ticks have run, whatever the block sizes.
+// floor(N x 1193182 / (2048 x rate)) ticks have run, whatever the block sizes. The samples
+// leave one sample late (see heldSample_), which shifts everything alike and no duration.
 //
 // Shape. A tone starts at phase 0 with a rise from silence to +amplitude; a stop falls from the
 // current level to silence. Both happen at a sample instant and, like the square's own edges,
