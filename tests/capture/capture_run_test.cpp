@@ -151,6 +151,17 @@ TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {
     ASSERT_GT(video.size(), 12u);
     EXPECT_EQ(std::string(video.begin() + 4, video.begin() + 8), "ftyp");
     EXPECT_TRUE(video == readBytes(rig.top() / "two.mp4"));
+    if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+        const std::string probe = "ffprobe -v error -show_entries stream=codec_name,width,height,pix_fmt,r_frame_rate"
+                                  ",sample_rate,channels -of compact=p=0:nk=0 " +
+                                  (rig.top() / "one.mp4").string() + " > " + (rig.top() / "streams.txt").string();
+        ASSERT_EQ(std::system(probe.c_str()), 0);
+        const auto streams = readBytes(rig.top() / "streams.txt");
+        fs::remove(rig.top() / "streams.txt");
+        EXPECT_EQ(std::string(streams.begin(), streams.end()),
+                  "codec_name=h264|width=640|height=480|pix_fmt=yuv420p|r_frame_rate=60/1\n"
+                  "codec_name=aac|sample_rate=48000|channels=1|r_frame_rate=0/0\n");
+    }
     // Only the finished video is left behind, no temporary file.
     EXPECT_EQ(CaptureRig::filesBelow(rig.top()).size(), 2u + CaptureRig::filesBelow(rig.runDirectory()).size());
 }

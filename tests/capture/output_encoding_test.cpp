@@ -68,7 +68,12 @@ TEST_F(IndexedPngEncoderTest, WritesNoChunkThatCouldDifferBetweenEqualFrames) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin(), second.end()));
     const auto frame = decodeFrame(second);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    // The header, the palette, the image data in one or more pieces, the end: nothing else.
+    ASSERT_GE(frame->chunks.size(), 4u);
+    EXPECT_EQ(frame->chunks[0], "IHDR");
+    EXPECT_EQ(frame->chunks[1], "PLTE");
+    EXPECT_EQ(frame->chunks.back(), "IEND");
+    for (std::size_t i = 2; i + 1 < frame->chunks.size(); ++i) EXPECT_EQ(frame->chunks[i], "IDAT") << i;
 }
 
 TEST_F(IndexedPngEncoderTest, RefusesPixelsThatDoNotFillTheSize) {

@@ -1,6 +1,7 @@
 #include "indexed_png_encoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -35,6 +36,21 @@ void appendToOutput(png_structp png, png_bytep bytes, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
+// Eight attributes (one per byte) into four bytes of two pixels each, the left pixel in the high
+// nibble, with word-wide shifts instead of eight byte operations.
+void packEight(const std::uint8_t* source, std::uint8_t* target) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, source, sizeof pixels);
+    pixels &= 0x0F0F0F0F0F0F0F0FULL;
+    // Little-endian: byte 2i is pixel 2i, byte 2i+1 pixel 2i+1. Pair them in the even bytes...
+    std::uint64_t pairs = ((pixels << 4) | (pixels >> 8)) & 0x00FF00FF00FF00FFULL;
+    // ...then close the gaps between the even bytes.
+    pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFULL;
+    pairs = (pairs | (pairs >> 16)) & 0x00000000FFFFFFFFULL;
+    const auto packed = static_cast<std::uint32_t>(pairs);
+    std::memcpy(target, &packed, sizeof packed);
+}
+
 void describeImage(png_structp png, png_infop info, int width, int height, const FramePalette& palette) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -45,6 +61,9 @@ void describeImage(png_structp png, png_infop info, int width, int height, const
     png_set_PLTE(png, info, colours, 16);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
+    // The frames are long runs of one attribute: run-length matching finds nearly all the
+    // compression of a full search in a fraction of the time.
+    png_set_compression_strategy(png, Z_RLE);
     png_set_compression_buffer_size(png, 1 << 16);
 }
 
@@ -76,9 +95,11 @@ void IndexedPngEncoder::packRows(std::span<const std::uint8_t> attributes, int w
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         const std::uint8_t* source = attributes.data() + y * columns;
         std::uint8_t* target = packed_.data() + y * rowBytes;
-        for (std::size_t x = 0; x + 1 < columns; x += 2)
+        std::size_t x = 0;
+        for (; x + 8 <= columns; x += 8) packEight(source + x, target + x / 2);
+        for (; x + 1 < columns; x += 2)
             target[x / 2] = static_cast<std::uint8_t>((source[x] & 0x0Fu) << 4 | (source[x + 1] & 0x0Fu));
-        if (columns % 2 != 0) target[rowBytes - 1] = static_cast<std::uint8_t>((source[columns - 1] & 0x0Fu) << 4);
+        if (x < columns) target[x / 2] = static_cast<std::uint8_t>((source[x] & 0x0Fu) << 4);
     }
 }
 

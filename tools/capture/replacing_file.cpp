@@ -1,7 +1,6 @@
 #include "replacing_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,11 +10,20 @@
 
 namespace {
 
-// What a plain create would give under the umask; mkstemp alone gives 0600.
-mode_t permissionsForNewFile() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// A name no other writer uses: ours by process id, and unique within the process by a counter.
+// The file is created with O_EXCL and mode 0666, so the umask sets its permissions as for any
+// new file, without further calls per frame.
+int createExclusive(const std::filesystem::path& target, const std::string& suffix, std::filesystem::path& name) {
+    static unsigned long counter = 0;
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++) + suffix);
+        const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -26,12 +34,8 @@ void failWithSystemError(const std::string& what, const std::filesystem::path& p
 
 TemporaryNeighbour::TemporaryNeighbour(const std::filesystem::path& target, const std::string& suffix)
     : target_(target) {
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX" + suffix)).string();
-    descriptor_ = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    descriptor_ = createExclusive(target, suffix, path_);
     if (descriptor_ < 0) failWithSystemError("create a temporary file next to", target, errno);
-    path_ = name;
-    if (::fchmod(descriptor_, permissionsForNewFile()) != 0) failWithSystemError("set permissions of", path_, errno);
 }
 
 TemporaryNeighbour::~TemporaryNeighbour() {
