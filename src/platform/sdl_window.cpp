@@ -17,17 +17,13 @@ constexpr const char* windowTitle = "zarizuda";
     throw DisplayUnavailable(std::string("No display: ") + what + ": " + SDL_GetError());
 }
 
-// The scale that fits the usable area of the display the window is on, less its decorations.
-int scaleForDesktop(SDL_Window* window) {
-    int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0) display = 0;
+// The scale that fits the usable area of the first display (where a centred window opens).
+// Decorations are not known before the window is mapped; the usable area already leaves out
+// the desktop's panels, and the margin of a whole scale step is far larger than a title bar.
+int scaleForDesktop() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
-        top = left = bottom = right = 0;
-    }
-    return largestIntegerScale(usable.w - left - right, usable.h - top - bottom);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return largestIntegerScale(usable.w, usable.h);
 }
 
 }  // namespace
@@ -36,12 +32,12 @@ SdlWindow::~SdlWindow() { close(); }
 
 void SdlWindow::open() {
     if (window_ != nullptr) return;
+    // Made at its final size: a window manager may not follow a resize before the window is shown.
+    const int scale = scaleForDesktop();
     window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               surfaceWidth, surfaceHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                               surfaceWidth * scale, surfaceHeight * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) failToOpen("cannot create a window");
-    const int scale = scaleForDesktop(window_);
-    SDL_SetWindowSize(window_, surfaceWidth * scale, surfaceHeight * scale);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
 
     // Our own clock paces the frames, so presenting must never wait for the display's vsync.

@@ -21,7 +21,7 @@ struct VirtualPlatformOptions {
     // The time of day at start, in hundredths of a second since midnight.
     std::int64_t startHundredths = 12 * 60 * 60 * 100;
     // A key press goes into the keyboard buffer at the start of each of these ticks (from 1).
-    std::vector<std::int64_t> keyTicks;
+    std::vector<std::int64_t> keyTicks{};
     int sampleRate = 48000;
     bool keepSamples = false;  // keep the rendered sound for samples()
 };

@@ -1,0 +1,63 @@
+#include "platform/sdl_retrace_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RetraceClock, TheStandardPeriodIsASixtiethOfASecond) {
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::nanoseconds>(RetraceClock::retracePeriod).count(),
+              16'666'666);
+}
+
+TEST(RetraceClock, EachWaitReturnsOnANewTickAndTheTickRaisesTheCheckFlag) {
+    std::atomic<bool> checkFlag{false};
+    RetraceClock clock;
+    clock.start(&checkFlag, 1ms);
+    std::uint64_t seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t before = seen;
+        ASSERT_TRUE(clock.waitForTick(seen));
+        EXPECT_GT(seen, before);
+        EXPECT_LE(seen, clock.serial());
+    }
+    EXPECT_TRUE(checkFlag.load());
+    clock.stop();
+    EXPECT_FALSE(clock.running());
+}
+
+// A clock whose next tick is an hour away: only a wake can end a wait.
+class StillClock : public ::testing::Test {
+protected:
+    void SetUp() override { clock.start(nullptr, std::chrono::hours(1)); }
+    RetraceClock clock;
+    std::uint64_t seen = 0;
+};
+
+TEST_F(StillClock, AWakeThatCameBeforeTheWaitEndsIt) {
+    clock.wake();
+    EXPECT_FALSE(clock.waitForTick(seen));
+    EXPECT_EQ(seen, 0u);
+}
+
+TEST_F(StillClock, AWakeFromAnotherThreadEndsAWait) {
+    bool result = true;
+    std::thread waiter([&] { result = clock.waitForTick(seen); });
+    clock.wake();
+    waiter.join();
+    EXPECT_FALSE(result);
+}
+
+TEST_F(StillClock, StoppingEndsAWait) {
+    bool result = true;
+    std::thread waiter([&] { result = clock.waitForTick(seen); });
+    clock.stop();
+    waiter.join();
+    EXPECT_FALSE(result);
+}
+
+}  // namespace
