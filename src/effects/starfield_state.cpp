@@ -1,6 +1,7 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "effects/palette_color.h"
 #include "effects/palette_ramps.h"
