@@ -110,15 +110,15 @@ void runCaptureBenchmark(benchmark::State& state, bool withFrames) {
         state.SkipWithError(("skipped: " + missing).c_str());
         return;
     }
-    const fs::path frames = run.path() / "frames";
-    std::vector<std::string> arguments = captureArguments(run, ticksRun);
-    if (withFrames) arguments.insert(arguments.end(), {"--frames", frames.string(), "--every", "10"});
     const double startUp = startUpCpuSeconds(run);
     double totalCpuSeconds = 0.0;
+    int runNumber = 0;
     for (auto _ : state) {
-        // Replacing the frames of the previous run would cost the file system more than writing new ones.
-        std::error_code ignored;
-        fs::remove_all(frames, ignored);
+        std::vector<std::string> arguments = captureArguments(run, ticksRun);
+        // A new folder each time: replacing or deleting the frames of the previous run would
+        // measure the file system's bookkeeping rather than the tool.
+        const fs::path frames = run.path() / ("frames-" + std::to_string(++runNumber));
+        if (withFrames) arguments.insert(arguments.end(), {"--frames", frames.string(), "--every", "10"});
         const double cpuSeconds = cpuSecondsOfCapture(arguments);
         if (cpuSeconds < 0.0) {
             state.SkipWithError("zarizuda-capture failed");

@@ -15,12 +15,13 @@ fi
 out="$build/demo-render"
 mkdir -p "$out"
 run=("$capture" --dir "$build/demo" --clock 43200 --keys 600,1200)
+# Only the files of this render are left, not those of the other kind from an earlier one.
 if command -v ffmpeg >/dev/null 2>&1; then
+  rm -rf "$out/frames" "$out/intro.wav"
   "${run[@]}" --video "$out/intro.mp4" -- "$@"
   echo "Rendered the intro to $out/intro.mp4"
 else
-  # Frames of an earlier render would mix with these.
-  rm -rf "$out/frames"
+  rm -rf "$out/frames" "$out/intro.mp4"
   "${run[@]}" --frames "$out/frames" --every 2 --audio "$out/intro.wav" -- "$@"
   count=$(find "$out/frames" -name 'frame-*.png' | wc -l)
   echo "Rendered the intro to $out/frames/ ($count frames, every 2nd tick of 60 a second) and $out/intro.wav"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "capture/capture_rig.h"
@@ -131,14 +132,30 @@ TEST_F(CaptureRun, BadCommandLinesGetOneUsageLineAndStatusTwo) {
     EXPECT_EQ(readBytes(rig.runDirectory() / "ruk.set").size(), 100u);
 }
 
-TEST_F(CaptureRun, VideoWithoutFfmpegIsRefusedBeforeTheRun) {
-    ChildProcess::Options noPrograms;
-    noPrograms.environment["PATH"] = (rig.top() / "nothing-here").string();
-    const ChildResult result = rig.capture({"--until", "10", "--video", "intro.mp4", "--audio", "a.wav"}, noPrograms);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "");
+// Each of these would otherwise be found out only after the whole run. Without --until a run
+// that went ahead would end in the hand-off line.
+TEST_F(CaptureRun, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
+    std::ofstream(rig.top() / "plain-file") << "not a folder";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool withoutPrograms;
+    };
+    const Case cases[] = {
+        {"video without ffmpeg", {"--video", "intro.mp4", "--audio", "a.wav"}, true},
+        {"sound in a missing folder", {"--audio", "missing/a.wav"}, false},
+        {"frames below a file", {"--frames", "plain-file/frames"}, false},
+    };
+    for (const Case& c : cases) {
+        ChildProcess::Options options;
+        if (c.withoutPrograms) options.environment["PATH"] = (rig.top() / "nothing-here").string();
+        const ChildResult result = rig.capture(c.arguments, options);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.output, "") << c.what;
+    }
     EXPECT_FALSE(fs::exists(rig.top() / "intro.mp4"));
     EXPECT_FALSE(fs::exists(rig.top() / "a.wav"));
+    EXPECT_FALSE(fs::exists(rig.top() / "missing"));
 }
 
 TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {

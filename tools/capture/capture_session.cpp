@@ -39,6 +39,9 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
     if (options.videoFile)
         outputs.video = std::make_unique<VideoRecorder>(*options.videoFile, DisplaySurface::width, DisplaySurface::height);
     if (options.framesDirectory) outputs.frames = std::make_unique<FrameFiles>(*options.framesDirectory, options.every);
+    // Made now, so that an audio path that cannot be written fails before the run, not after it.
+    std::unique_ptr<TemporaryNeighbour> audio;
+    if (options.audioFile) audio = std::make_unique<TemporaryNeighbour>(*options.audioFile);
 
     VirtualPlatformOptions platformOptions;
     platformOptions.startHundredths = startHundredths;
@@ -53,7 +56,10 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
 
     const int status = runIntroUntilItEnds(platform, options.gameArguments);
 
-    if (options.audioFile) writeReplacingFile(*options.audioFile, encodeWav(platform.samples(), sampleRate));
+    if (audio) {
+        audio->writeAndClose(encodeWav(platform.samples(), sampleRate));
+        audio->renameOverTarget();
+    }
     if (outputs.video) outputs.video->finish(platform.samples(), sampleRate);
     return status;
 }
