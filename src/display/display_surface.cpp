@@ -71,14 +71,18 @@ void DisplaySurface::AxisCache::keyOn(double minimum, double scale) {
     if (!pixels_.empty() && minimum == minimum_ && scale == scale_) return;
     minimum_ = minimum;
     scale_ = scale;
-    pixels_.assign(std::size_t{1} << 16, notCached);
+    pixels_.assign(std::size_t{2 * reach}, notCached);
 }
 
-std::int16_t DisplaySurface::AxisCache::map(std::int16_t world) {
-    // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
-    // A coordinate that overflows is never stored, so it stops the program every time it is met.
-    const std::int16_t pixel = worldToPixel(static_cast<float>(world), minimum_, scale_);
-    pixels_[static_cast<std::uint16_t>(world)] = pixel;
+// An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
+// A coordinate that overflows is never stored, so it stops the program every time it is met.
+std::int16_t DisplaySurface::AxisCache::mapped(std::int16_t world) const {
+    return worldToPixel(static_cast<float>(world), minimum_, scale_);
+}
+
+std::int16_t DisplaySurface::AxisCache::map(std::int16_t world, std::uint32_t slot) {
+    const std::int16_t pixel = mapped(world);
+    pixels_[slot] = pixel;
     return pixel;
 }
 

@@ -98,21 +98,28 @@ private:
 
     // The pixel coordinates of the integer world coordinates of one axis, filled in as they are
     // met: the scenes map the same few hundred integers through the same window every frame,
-    // and the extended-precision rounding is far slower than a table look-up.
+    // and the extended-precision rounding is far slower than a table look-up. The table covers
+    // the coordinates near the window, small enough to stay in the cache next to the pixels;
+    // the rare coordinates far outside it are mapped every time.
     class AxisCache {
     public:
         void keyOn(double minimum, double scale);
         std::int16_t pixelOf(std::int16_t world) {
-            const std::int32_t entry = pixels_[static_cast<std::uint16_t>(world)];
-            return entry != notCached ? static_cast<std::int16_t>(entry) : map(world);
+            const auto slot = static_cast<std::uint32_t>(world + reach);
+            if (slot >= pixels_.size()) return mapped(world);
+            const std::int16_t entry = pixels_[slot];
+            return entry != notCached ? entry : map(world, slot);
         }
 
     private:
-        std::int16_t map(std::int16_t world);
-        static constexpr std::int32_t notCached = std::numeric_limits<std::int32_t>::min();
+        std::int16_t mapped(std::int16_t world) const;
+        std::int16_t map(std::int16_t world, std::uint32_t slot);
+        static constexpr std::int32_t reach = 8192;
+        // A pixel of -32768 is never stored and is simply mapped again each time.
+        static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();
         double minimum_ = 0.0;
         double scale_ = 0.0;
-        std::vector<std::int32_t> pixels_;
+        std::vector<std::int16_t> pixels_;
     };
 
     Pixel resolve(PointI point) const;

@@ -18,13 +18,7 @@ std::int16_t toInt16(long double rounded, std::source_location where) {
 
 }  // namespace
 
-std::int16_t roundToInt(float value, std::source_location where) {
-    return toInt16(nearestTiesToEven(value), where);
-}
-
-std::int16_t roundToInt(double value, std::source_location where) {
-    return toInt16(nearestTiesToEven(value), where);
-}
+void stopWithOverflow(std::source_location where) { stopWithError(errors::overflow, where); }
 
 std::int16_t roundToInt(long double value, std::source_location where) {
     return toInt16(nearestTiesToEven(value), where);
@@ -35,10 +29,6 @@ std::int32_t roundToInt32(long double value, std::source_location where) {
     if (std::isnan(rounded) || rounded < -2147483648.0L || rounded > 2147483647.0L)
         stopWithError(errors::overflow, where);
     return static_cast<std::int32_t>(rounded);
-}
-
-std::int16_t floorToInt(float value, std::source_location where) {
-    return toInt16(std::floor(static_cast<long double>(value)), where);
 }
 
 float divideReal(float dividend, float divisor, std::source_location where) {

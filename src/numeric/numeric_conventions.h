@@ -2,12 +2,35 @@
 // The program's numbers: 16-bit integers, single-precision reals, and the one way a real
 // becomes an integer.
 
+#include <cmath>
 #include <cstdint>
 #include <source_location>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// Nearest integer, ties to even; "Overflow" outside 16 bits or on NaN.
-std::int16_t roundToInt(float value, std::source_location where = std::source_location::current());
-std::int16_t roundToInt(double value, std::source_location where = std::source_location::current());
+[[noreturn]] void stopWithOverflow(std::source_location where);
+
+// Nearest integer, ties to even; "Overflow" outside 16 bits or on NaN. Every real of the
+// program passes through here, many times a frame, so the common path is inline: lrint rounds in
+// the default rounding mode (ties to even, which nothing here changes) and gives a value far out
+// of range for NaN and infinities.
+inline std::int16_t roundToInt(double value,
+                               std::source_location where = std::source_location::current()) {
+#if defined(__SSE2__)
+    // cvtsd2si: one instruction, and the "integer indefinite" for NaN or out of 32 bits.
+    const long rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+#else
+    const long rounded = std::lrint(value);
+#endif
+    if (rounded < -32768 || rounded > 32767 || std::isnan(value)) stopWithOverflow(where);
+    return static_cast<std::int16_t>(rounded);
+}
+// A single widens to a double exactly, so it rounds the same.
+inline std::int16_t roundToInt(float value,
+                               std::source_location where = std::source_location::current()) {
+    return roundToInt(static_cast<double>(value), where);
+}
 std::int16_t roundToInt(long double value,
                         std::source_location where = std::source_location::current());
 
@@ -17,7 +40,12 @@ std::int32_t roundToInt32(long double value,
                           std::source_location where = std::source_location::current());
 
 // Largest integer not above the value; "Overflow" outside 16 bits or on NaN.
-std::int16_t floorToInt(float value, std::source_location where = std::source_location::current());
+inline std::int16_t floorToInt(float value,
+                               std::source_location where = std::source_location::current()) {
+    const double floored = std::floor(static_cast<double>(value));  // NaN fails the test below
+    if (!(floored >= -32768.0 && floored <= 32767.0)) stopWithOverflow(where);
+    return static_cast<std::int16_t>(floored);
+}
 
 // A real division; "Division by zero" when the divisor is zero.
 float divideReal(float dividend, float divisor,
