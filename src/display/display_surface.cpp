@@ -140,12 +140,14 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
     if (!onSurface(origin)) return;
     if (pixels_[index(origin.x, origin.y)] == borderAttribute) return;
 
-    // Painted pixels need not differ from the border test's point of view (paint and border may
-    // differ), so covered pixels are remembered apart from their colour.
-    std::vector<bool> covered(pixels_.size(), false);
+    // When paint and border differ, a painted pixel still looks open to the border test, so
+    // covered pixels are remembered apart from their colour. When they are the same (the only
+    // fill the intro makes), the paint itself closes what it covered.
+    const bool trackCovered = paintAttribute != borderAttribute;
+    std::vector<std::uint8_t> covered(trackCovered ? pixels_.size() : 0, 0);
     auto open = [&](int x, int y) {
         const std::size_t i = index(x, y);
-        return !covered[i] && pixels_[i] != borderAttribute;
+        return pixels_[i] != borderAttribute && !(trackCovered && covered[i]);
     };
     struct Seed {
         std::int16_t x;
@@ -178,7 +180,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         while (right < lastColumn && open(right + 1, seed.y)) ++right;
         for (int x = left; x <= right; ++x) {
             const std::size_t i = index(x, seed.y);
-            covered[i] = true;
+            if (trackCovered) covered[i] = 1;
             pixels_[i] = paintAttribute;
         }
         changedLeft = std::min(changedLeft, left);
