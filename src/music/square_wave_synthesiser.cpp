@@ -57,6 +57,17 @@ void SquareWaveSynthesiser::render(SoundOutput& output, std::span<std::int16_t> 
     }
 }
 
+void SquareWaveSynthesiser::advanceSilently(SoundOutput& output, std::size_t sampleCount) {
+    tickAccumulator_ += std::uint64_t{SoundOutput::timerHz} * sampleCount;
+    while (tickAccumulator_ >= timerPeriodsPerTickAtRate_) {
+        tickAccumulator_ -= timerPeriodsPerTickAtRate_;
+        output.tick();
+    }
+    frequency_ = 0;
+    phase_ = 0.0;
+    heldSample_ = 0;
+}
+
 std::uint16_t SquareWaveSynthesiser::advanceClock(SoundOutput& output) {
     std::uint16_t frequency = frequency_;
     tickAccumulator_ += SoundOutput::timerHz;

@@ -3,6 +3,7 @@
 // (2048 timer periods of 1 193 182 Hz per tick, in integer arithmetic), and each tone is a
 // band-limited square wave at the timer-divisor frequency 1193180 / (1193180 div f).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +15,9 @@ public:
 
     // Fills samples (16-bit mono), ticking the output whenever a tick boundary is crossed.
     void render(SoundOutput& output, std::span<std::int16_t> samples);
+    // Ticks the output as rendering sampleCount samples would, without making the sound: for a
+    // run that keeps none. What is rendered afterwards starts from silence.
+    void advanceSilently(SoundOutput& output, std::size_t sampleCount);
     // Restarts silent, as after the output was silenced.
     void reset();
 

@@ -76,6 +76,24 @@ TEST(SquareWaveSynthesiserClock, RunsExactlyTheTicksThatTheSamplesLast) {
     }
 }
 
+TEST(SquareWaveSynthesiserClock, AdvancingSilentlyRunsTheSameTicksAsRendering) {
+    MusicRig rendered;
+    MusicRig silent;
+    SquareWaveSynthesiser renderer(rate);
+    SquareWaveSynthesiser skipper(rate);
+    std::vector<std::int16_t> block(811);
+    for (int round = 0; round < 400; ++round) {
+        for (MusicRig* rig : {&rendered, &silent}) {
+            while (rig->queue.tryPush(tone(1, 440))) {
+            }
+            rig->output.start();
+        }
+        renderer.render(rendered.output, block);
+        skipper.advanceSilently(silent.output, block.size());
+        ASSERT_EQ(rendered.queue.size(), silent.queue.size()) << "round " << round;
+    }
+}
+
 TEST(SquareWaveSynthesiserPitch, SoundsTheTimerDivisorFrequency) {
     const struct {
         std::uint16_t queued;
