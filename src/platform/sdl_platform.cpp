@@ -67,6 +67,7 @@ struct SdlPlatform::State {
         presentedTick = tick;
     }
     void pumpEvents();
+    void handleWindowEvent(std::uint8_t what);
     void handleKeyDown(const SDL_KeyboardEvent& key);
 };
 
@@ -79,8 +80,7 @@ void SdlPlatform::State::pumpEvents() {
                 closeRequested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
-                else window.invalidate();  // exposed, resized, restored: show it again
+                handleWindowEvent(event.window.event);
                 break;
             case SDL_KEYDOWN:
                 handleKeyDown(event.key);
@@ -90,6 +90,23 @@ void SdlPlatform::State::pumpEvents() {
         }
     }
     if (closeRequested) raiseCheckFlag();
+}
+
+void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
+    switch (what) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closeRequested = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window.invalidate();  // the contents were lost or rescaled: show them again
+            break;
+        default:
+            break;
+    }
 }
 
 void SdlPlatform::State::handleKeyDown(const SDL_KeyboardEvent& key) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 
 #include "display/display_surface.h"
 #include "platform/platform.h"
@@ -13,8 +14,8 @@ constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
 constexpr const char* windowTitle = "zarizuda";
 
-[[noreturn]] void failToOpen(const char* what) {
-    throw DisplayUnavailable(std::string("No display: ") + what + ": " + SDL_GetError());
+DisplayUnavailable noDisplay(const char* what) {
+    return DisplayUnavailable(std::string("No display: ") + what + ": " + SDL_GetError());
 }
 
 // The scale that fits the usable area of the first display (where a centred window opens).
@@ -24,6 +25,41 @@ int scaleForDesktop() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     return largestIntegerScale(usable.w, usable.h);
+}
+
+// An OpenGL renderer whose rasteriser is Mesa's CPU one (as on a virtual X server) costs far
+// more than SDL's own software renderer for a picture that is only ever copied and scaled.
+bool rasterisesOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    constexpr unsigned int glRenderer = 0x1F01;
+    const unsigned char* name = getString(glRenderer);
+    if (name == nullptr) return false;
+    const std::string_view rasteriser(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (rasteriser.find(cpu) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Our own clock paces the frames, so presenting never waits for the display's vsync (the hint
+// is set by the platform before video starts).
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr && rasterisesOnTheCpu(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (renderer == nullptr) {
+        // Otherwise SDL would put the software renderer's picture on the screen through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return renderer;
 }
 
 }  // namespace
@@ -37,23 +73,23 @@ void SdlWindow::open() {
     window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                surfaceWidth * scale, surfaceHeight * scale,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (window_ == nullptr) failToOpen("cannot create a window");
+    if (window_ == nullptr) throw noDisplay("cannot create a window");
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
 
-    // Our own clock paces the frames, so presenting must never wait for the display's vsync.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = createRenderer(window_);
     if (renderer_ == nullptr) {
+        const DisplayUnavailable failure = noDisplay("cannot create a renderer");
         close();
-        failToOpen("cannot create a renderer");
+        throw failure;
     }
     SDL_RenderSetLogicalSize(renderer_, surfaceWidth, surfaceHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  surfaceWidth, surfaceHeight);
     if (texture_ == nullptr) {
+        const DisplayUnavailable failure = noDisplay("cannot create a texture");
         close();
-        failToOpen("cannot create a texture");
+        throw failure;
     }
     frame_.assign(static_cast<std::size_t>(surfaceWidth * surfaceHeight), 0xFF000000u);
     convertAll_ = true;
