@@ -32,8 +32,11 @@ std::uint64_t RetraceClock::serial() const {
 bool RetraceClock::waitForTick(std::uint64_t& seen) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return serial_ != seen || woken_ || stopping_; });
-    woken_ = false;
-    if (serial_ == seen) return false;  // woken (or stopped) before the next tick
+    // A wake goes first: the caller polls and asks again, and then finds the tick at once.
+    if (woken_ || serial_ == seen) {
+        woken_ = false;
+        return false;
+    }
     seen = serial_;
     return true;
 }

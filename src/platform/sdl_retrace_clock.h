@@ -29,7 +29,8 @@ public:
     // Ticks begun since start.
     std::uint64_t serial() const;
     // Blocks until the serial differs from `seen` (then stores it there and returns true) or
-    // until wake() (returns false). A wake that came while nobody waited ends the next wait.
+    // until wake() (returns false, also when a tick has begun as well). A wake that came while
+    // nobody waited ends the next wait.
     bool waitForTick(std::uint64_t& seen);
     // Thread-safe and short: called from the audio side.
     void wake();

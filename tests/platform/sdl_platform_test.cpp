@@ -87,6 +87,9 @@ TEST_F(DummyDisplay, WakeEndsARetraceWaitEarlyAndTheNextWaitGetsATick) {
 
 TEST_F(DummyDisplay, TheRetraceClockRaisesTheCheckFlag) {
     checkFlag.store(false);
+    // The first wait may end on a tick from before the flag was cleared; the second ends on one
+    // that began after the first returned.
+    ASSERT_TRUE(platform.waitForRetrace(surface));
     ASSERT_TRUE(platform.waitForRetrace(surface));
     EXPECT_TRUE(checkFlag.load());
     EXPECT_NO_THROW(platform.service(surface));

@@ -44,6 +44,21 @@ TEST_F(StillClock, AWakeThatCameBeforeTheWaitEndsIt) {
     EXPECT_EQ(seen, 0u);
 }
 
+TEST(RetraceClock, AWakeGoesBeforeATickAndTheTickIsFoundNext) {
+    RetraceClock clock;
+    clock.start(nullptr, std::chrono::microseconds(100));
+    std::uint64_t seen = 0;
+    ASSERT_TRUE(clock.waitForTick(seen));
+    std::uint64_t elsewhere = seen;
+    ASSERT_TRUE(clock.waitForTick(elsewhere));  // now a tick has begun that `seen` has not seen
+    clock.wake();
+    const std::uint64_t before = seen;
+    EXPECT_FALSE(clock.waitForTick(seen));
+    EXPECT_EQ(seen, before);
+    EXPECT_TRUE(clock.waitForTick(seen));
+    EXPECT_GT(seen, before);
+}
+
 TEST_F(StillClock, AWakeFromAnotherThreadEndsAWait) {
     bool result = true;
     std::thread waiter([&] { result = clock.waitForTick(seen); });
