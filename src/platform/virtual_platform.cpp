@@ -91,10 +91,14 @@ std::int64_t VirtualPlatform::samplesUpToTick(std::int64_t k) const {
 void VirtualPlatform::renderSoundOfTick() {
     if (output_ == nullptr || !synth_) return;
     const auto count = static_cast<std::size_t>(samplesUpToTick(tick_) - samplesUpToTick(tick_ - 1));
-    std::vector<std::int16_t>& target = options_.keepSamples ? samples_ : scratch_;
-    const std::size_t begin = options_.keepSamples ? samples_.size() : 0;
-    target.resize(begin + count);
-    synth_->synth.render(*output_, std::span<std::int16_t>(target).subspan(begin, count));
+    if (!options_.keepSamples) {
+        // The same ticks, events and phrases, without making a sound nobody keeps.
+        synth_->synth.advanceSilently(*output_, count);
+        return;
+    }
+    const std::size_t begin = samples_.size();
+    samples_.resize(begin + count);
+    synth_->synth.render(*output_, std::span<std::int16_t>(samples_).subspan(begin, count));
 }
 
 void VirtualPlatform::pressScriptedKeys() {

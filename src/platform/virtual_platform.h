@@ -81,7 +81,6 @@ private:
     std::deque<std::string> keys_;
     std::function<void(std::int64_t, const DisplaySurface&)> observer_;
     std::vector<std::int16_t> samples_;
-    std::vector<std::int16_t> scratch_;
     SoundOutput* output_ = nullptr;
     struct SynthHolder;
     std::unique_ptr<SynthHolder> synth_;

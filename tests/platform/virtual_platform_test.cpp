@@ -204,6 +204,17 @@ TEST_F(VirtualSound, VirtualTimeDrivesTheOutputThroughItsEntries) {
     EXPECT_GT(loud, 0) << "the tone was silent";
 }
 
+TEST_F(VirtualSound, WithoutKeepingSamplesTheOutputTicksAllTheSame) {
+    VirtualPlatform platform;
+    platform.startSound(output);
+    queueTone(15, 440);  // past the first retrace tick, inside the second
+    platform.waitForRetrace(surface);
+    EXPECT_TRUE(output.running());
+    EXPECT_EQ(queue.size(), 0);
+    platform.waitForRetrace(surface);
+    EXPECT_FALSE(output.running()) << "the output did not play its entry through";
+}
+
 TEST_F(VirtualSound, AfterStopSoundTheOutputNoLongerTicks) {
     VirtualPlatform platform({.keepSamples = true});
     platform.startSound(output);
