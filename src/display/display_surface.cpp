@@ -1,6 +1,7 @@
 #include "display/display_surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,6 +22,27 @@ constexpr PaletteColor unchangedColour = -1;
 // precision: rounding the product to double would move world x 0 from column 319 to 320.
 std::int16_t worldToPixel(long double world, double minimum, double scale) {
     return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale));
+}
+
+// Scans of a row for the flood fill, eight pixels at a time: a whole-surface fill reads every
+// pixel three times.
+int firstByteEqualTo(const std::uint8_t* bytes, int count, std::uint8_t value) {
+    const void* found = std::memchr(bytes, value, static_cast<std::size_t>(count));
+    return found == nullptr ? count : static_cast<int>(static_cast<const std::uint8_t*>(found) - bytes);
+}
+
+int firstByteOtherThan(const std::uint8_t* bytes, int count, std::uint8_t value) {
+    const std::uint64_t repeated = 0x0101010101010101ull * value;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        const std::uint64_t differences = word ^ repeated;
+        static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+        if (differences != 0) return i + std::countr_zero(differences) / 8;
+    }
+    while (i < count && bytes[i] == value) ++i;
+    return i;
 }
 
 }  // namespace
@@ -145,9 +167,30 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
     // fill the intro makes), the paint itself closes what it covered.
     const bool trackCovered = paintAttribute != borderAttribute;
     std::vector<std::uint8_t> covered(trackCovered ? pixels_.size() : 0, 0);
-    auto open = [&](int x, int y) {
-        const std::size_t i = index(x, y);
-        return pixels_[i] != borderAttribute && !(trackCovered && covered[i]);
+    // One row of the surface and, when tracked, of the covered marks.
+    struct Row {
+        std::uint8_t* pixels;
+        std::uint8_t* covered;
+        std::uint8_t border;
+        bool open(int x) const {
+            return pixels[x] != border && (covered == nullptr || covered[x] == 0);
+        }
+        // The first open pixel in x..right, or right + 1.
+        int nextOpen(int x, int right) const {
+            if (covered == nullptr) return x + firstByteOtherThan(pixels + x, right - x + 1, border);
+            while (x <= right && !open(x)) ++x;
+            return x;
+        }
+        // The first closed pixel in x..right, or right + 1.
+        int nextClosed(int x, int right) const {
+            if (covered == nullptr) return x + firstByteEqualTo(pixels + x, right - x + 1, border);
+            while (x <= right && open(x)) ++x;
+            return x;
+        }
+    };
+    auto rowAt = [&](int y) {
+        return Row{&pixels_[index(0, y)], trackCovered ? &covered[index(0, y)] : nullptr,
+                   borderAttribute};
     };
     struct Seed {
         std::int16_t x;
@@ -159,30 +202,27 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         changedBottom = origin.y;
 
     // From a covered run, one seed per stretch of open pixels in a neighbouring row.
-    auto seedRow = [&](int left, int right, int row) {
-        if (row < 0 || row > lastRow) return;
-        bool inStretch = false;
-        for (int x = left; x <= right; ++x) {
-            const bool isOpen = open(x, row);
-            if (isOpen && !inStretch)
-                seeds.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(row)});
-            inStretch = isOpen;
+    auto seedRow = [&](int left, int right, int y) {
+        if (y < 0 || y > lastRow) return;
+        const Row row = rowAt(y);
+        for (int x = row.nextOpen(left, right); x <= right; x = row.nextOpen(x, right)) {
+            seeds.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+            x = row.nextClosed(x, right);
         }
     };
 
     while (!seeds.empty()) {
         const Seed seed = seeds.back();
         seeds.pop_back();
-        if (!open(seed.x, seed.y)) continue;
+        const Row row = rowAt(seed.y);
+        if (!row.open(seed.x)) continue;
         int left = seed.x;
         int right = seed.x;
-        while (left > 0 && open(left - 1, seed.y)) --left;
-        while (right < lastColumn && open(right + 1, seed.y)) ++right;
-        for (int x = left; x <= right; ++x) {
-            const std::size_t i = index(x, seed.y);
-            if (trackCovered) covered[i] = 1;
-            pixels_[i] = paintAttribute;
-        }
+        while (left > 0 && row.open(left - 1)) --left;
+        right = row.nextClosed(right, lastColumn) - 1;
+        const auto length = static_cast<std::size_t>(right - left + 1);
+        std::memset(row.pixels + left, paintAttribute, length);
+        if (row.covered != nullptr) std::memset(row.covered + left, 1, length);
         changedLeft = std::min(changedLeft, left);
         changedRight = std::max(changedRight, right);
         changedTop = std::min(changedTop, int{seed.y});

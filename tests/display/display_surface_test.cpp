@@ -251,6 +251,14 @@ TEST_F(BoundedFillTest, PassesThroughPixelsThatAlreadyHaveThePaint) {
     EXPECT_TRUE(holdsFilledFrame(2, 0));
 }
 
+TEST_F(BoundedFillTest, WithTheBorderAsPaintGoesAroundTheWallToo) {
+    // The paint closes what it covers: the fill's fast scans of whole rows.
+    surface.floodFill(PointI{120, 120}, 4, -1);
+    EXPECT_TRUE(holdsFilledFrame(4, 0));
+    surface.floodFill(PointI{639, 0}, 4, -1);
+    EXPECT_TRUE(holdsBox(noBox, 0, 4));
+}
+
 TEST_F(BoundedFillTest, DoesNothingFromTheBorderOrOffTheSurface) {
     surface.floodFill(PointI{100, 100}, 2, 4);
     surface.floodFill(PointI{-1, 5}, 2, 4);
