@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "support/child_process.h"
+#include "support/sample_analysis.h"
 #include "support/temporary_directory.h"
 #include "support/xvfb_server.h"
 
@@ -103,15 +104,26 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(fileText(dir / "record.txt"), "arg=[-fast]\narg=[two words]\narg=[]\nenv=kept\n");
 
-    // The tune was playing: the recording is not silence and starts with phrase 1's C of 131 Hz.
+    // The tune as recorded: phrases 1 and 2 note by note, at their pitches and lengths.
     std::ifstream raw(dir / "tune.raw", std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>()};
-    EXPECT_GT(bytes.size(), 48000u * 2u) << "less than a second of sound was recorded";
-    int loud = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                                       static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-        if (std::abs(sample) > 4000) ++loud;
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(raw), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                               static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+    const std::vector<SoundSegment> notes = findSegments(samples);
+    const struct {
+        double hertz;
+        int ticks;
+    } expected[] = {{131, 171}, {98, 171}, {82, 114}, {87, 171}, {82, 171}, {65, 114},
+                    {131, 171}, {98, 171}, {82, 114}, {87, 114}, {98, 114}, {65, 114}};
+    ASSERT_GE(notes.size(), std::size(expected)) << "the recorded tune is too short";
+    constexpr int rate = 48000;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NEAR(measuredFrequency(samples, notes[i], rate), expected[i].hertz, 0.5) << "note " << i;
+        EXPECT_NEAR(static_cast<double>(notes[i].length()), samplesOfTicks(expected[i].ticks, rate), 1.0)
+            << "note " << i;
     }
-    EXPECT_GT(loud, 1000) << "the recorded tune is silent";
+    // Phrase 2 follows phrase 1 after the last note's own gap of 15 ticks, with no pause.
+    EXPECT_NEAR(static_cast<double>(notes[6].first - notes[5].last), samplesOfTicks(15, rate), 1.0);
 }

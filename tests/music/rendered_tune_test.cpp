@@ -9,7 +9,7 @@
 #include "music/phrase_cycler.h"
 #include "music/square_wave_synthesiser.h"
 #include "platform/virtual_platform.h"
-#include "sample_analysis.h"
+#include "support/sample_analysis.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "music_rig.h"
-#include "sample_analysis.h"
+#include "support/sample_analysis.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sample_analysis.h"
+#include "support/sample_analysis.h"
 
 #include "music/sound_output.h"
 
