@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs the whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), and
+# the tests of the threaded parts (the music queue and output, the intro's event trap, the
+# platforms) under ThreadSanitizer (build-tsan/). Any report fails the run.
+#
+#   scripts/run-sanitizers.sh          both
+#   scripts/run-sanitizers.sh asan     only one of them (asan or tsan)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${ZARIZUDA_JOBS:-$(nproc)}"
+which=("$@")
+[ ${#which[@]} -gt 0 ] || which=(asan tsan)
+
+# GCC's flow analysis sees the sanitizers' checks and warns of uninitialised values that are not
+# (in <regex> and <functional>, for one); the normal build keeps that warning.
+extra_flags="-Wno-maybe-uninitialized"
+
+configure() {  # configure BUILD_DIR SANITIZERS
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARIZUDA_SANITIZE="$2" \
+    -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all $extra_flags" -DZARIZUDA_BENCH=OFF >/dev/null
+}
+
+# The tests of one executable, as a ctest regular expression over their suite names.
+suites_of() {  # suites_of EXECUTABLE...
+  local names=()
+  for executable in "$@"; do
+    while IFS= read -r line; do
+      case "$line" in " "*|"") ;; *) names+=("${line%%.*}") ;; esac
+    done < <("$executable" --gtest_list_tests)
+  done
+  local IFS='|'
+  echo "^(${names[*]})\\."
+}
+
+# Tests on a private X server (their suites name it: ...OnXvfb, and the window end-to-end test)
+# load the X and GL client libraries, which keep allocations to the end of the process, some from
+# modules that SDL has unloaded again and that no suppression can name. Those leaks are not ours:
+# these tests run without the leak check, everything else with it.
+x_server_tests="Xvfb|IntroWindow"
+
+run_asan() {
+  local build="${ZARIZUDA_ASAN_BUILD_DIR:-$root/build-asan}"
+  local asan="abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  configure "$build" address,undefined
+  cmake --build "$build" --parallel "$jobs" || return 1
+  local status=0
+  (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
+    ASAN_OPTIONS="detect_leaks=1:$asan" \
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$x_server_tests") || status=1
+  (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
+    ASAN_OPTIONS="detect_leaks=0:$asan" \
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$x_server_tests") || status=1
+  return "$status"
+}
+
+run_tsan() {
+  local build="${ZARIZUDA_TSAN_BUILD_DIR:-$root/build-tsan}"
+  local targets=(music_tests intro_tests platform_tests)
+  configure "$build" thread
+  # The platform tests start the real intro, and the intro's data goes with it.
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" zarizuda zarizuda_data || return 1
+  local regex
+  regex="$(suites_of "${targets[@]/#/$build/bin/}")"
+  (cd "$build" &&
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex")
+}
+
+failed=()
+for kind in "${which[@]}"; do
+  case "$kind" in
+    asan) run_asan || failed+=(asan) ;;
+    tsan) run_tsan || failed+=(tsan) ;;
+    *) echo "unknown sanitizer run: $kind (asan or tsan)" >&2; exit 2 ;;
+  esac
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "sanitizer runs failed: ${failed[*]}" >&2
+  exit 1
+fi
