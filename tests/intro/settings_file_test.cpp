@@ -107,16 +107,33 @@ TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
     EXPECT_EQ(info.st_size, 0);
 }
 
-TEST_F(SettingsFile, ADirectoryOrAnUnreadableFileIsAnAccessError) {
+TEST_F(SettingsFile, ADirectoryIsAnAccessError) {
     ASSERT_EQ(::mkdir(path().c_str(), 0755), 0);
     std::int16_t value = 0;
     EXPECT_ERROR_STOP(readSettings(value, path()), "Path/File access error");
-    ASSERT_EQ(::rmdir(path().c_str()), 0);
+}
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+TEST_F(SettingsFile, AnUnreadableFileIsAnAccessError) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0), 0);
-    EXPECT_ERROR_STOP(readSettings(value, path()), "Path/File access error");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    // Root reads every file, so the read is made by a child that gives its rights up first.
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        std::int16_t value = 0;
+        try {
+            readSettings(value, path());
+        } catch (const ErrorStop& stop) {
+            ::_exit(stop.message() == "Path/File access error" ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: read normally, 3: no unprivileged user";
 }
 
 TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
