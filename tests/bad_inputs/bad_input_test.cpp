@@ -170,7 +170,8 @@ std::vector<BadInput> fontCases() {
         {"FontWidthNegative", r, writing(font, [] { return withFontElement(::font(), 1, -9.0f); }), subscript},
         // The first credit line, about a second into the star scene, needs "M", glyph 13.
         {"FontOfTwelveGlyphs", r, writing(font, [] { return fontOfGlyphs(12); }), illegalCall},
-        // A header of zeros: glyphs of 0 x 0 pixels, which no put accepts.
+        // No data at all: the header reads as zeros, a font without glyphs, and the first letter
+        // drawn lies outside it.
         {"FontOfZeroLength", r, writing(font, [] { return memoryImage(Bytes{}); }), illegalCall},
         {"FontIsADirectory", r, directoryFor(font), accessError},
         {"FontUnreadable", r, unreadable(font), accessError, true},
@@ -276,9 +277,7 @@ ChildResult runInCapture(const IntroFolder& folder) {
                     {.directory = folder.path(), .environment = {}, .unset = displayVariables()}, 60s);
 }
 
-ChildResult runInXServer(const IntroFolder& folder) {
-    XvfbServer x;
-    if (!x.available()) return {};
+ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x) {
     ChildProcess intro(builtProgram("zarizuda"), {},
                        {.directory = folder.path(),
                         .environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}},
@@ -303,7 +302,11 @@ protected:
         const BadInput& c = GetParam();
         if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
         if (c.onlyForNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
-        if (c.runner == Runner::XServer && !XvfbServer().available()) GTEST_SKIP() << "Xvfb is not installed";
+        std::optional<XvfbServer> x;
+        if (c.runner == Runner::XServer) {
+            x.emplace();
+            if (!x->available()) GTEST_SKIP() << "Xvfb is not installed";
+        }
 
         IntroFolder folder;
         c.prepare(folder);
@@ -313,7 +316,7 @@ protected:
         switch (c.runner) {
             case Runner::DummyDisplay: run = runOnDummyDisplay(folder); break;
             case Runner::Capture: run = runInCapture(folder); break;
-            case Runner::XServer: run = runInXServer(folder); break;
+            case Runner::XServer: run = runInXServer(folder, *x); break;
         }
         ASSERT_TRUE(run.status.has_value()) << "the run did not end; it wrote: " << run.output;
 
