@@ -39,7 +39,7 @@ void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::st
 }  // namespace
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int height)
-    : target_(target), ffmpeg_(requireFfmpeg()), width_(width), height_(height),
+    : target_(target), ffmpeg_(requireFfmpeg()),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0),
       pictureOnly_(target, ".mp4") {
     // A dead encoder must show up as a failed write, not end this program.

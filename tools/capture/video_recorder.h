@@ -34,8 +34,6 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path ffmpeg_;
-    int width_;
-    int height_;
     std::vector<std::uint8_t> rgb_;
     TemporaryNeighbour pictureOnly_;
     std::unique_ptr<ChildProgram> encoder_;
