@@ -101,7 +101,7 @@ struct BadInput {
     Runner runner;
     Preparation prepare;
     const char* message;  // the report's message; nullptr: no error stop, the game is handed over
-    bool onlyForNonRoot = false;  // an unreadable file, which root reads anyway
+    bool unprivileged = false;  // an unreadable file: run without root's rights, which read anything
 };
 
 // GoogleTest names a case by this instead of dumping its bytes.
@@ -265,15 +265,34 @@ std::regex reportOf(const std::string& message) {
     return std::regex("\r\n" + regexEscaped(message) + " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 }
 
-ChildResult runOnDummyDisplay(const IntroFolder& folder) {
-    return runChild(builtProgram("zarizuda"), {},
+struct Command {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+// As root, the run is made as the unprivileged user "nobody" (the folder is opened up for it).
+Command withoutRootsRights(const IntroFolder& folder, Command command) {
+    if (::geteuid() != 0) return command;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", command.program};
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    return {"/usr/bin/setpriv", arguments};
+}
+
+ChildResult runOnDummyDisplay(const IntroFolder& folder, bool unprivileged) {
+    Command command{builtProgram("zarizuda"), {}};
+    if (unprivileged) command = withoutRootsRights(folder, command);
+    return runChild(command.program, command.arguments,
                     {.directory = folder.path(), .environment = dummyDrivers(), .unset = displayVariables()},
                     30s);
 }
 
-ChildResult runInCapture(const IntroFolder& folder) {
-    return runChild(builtProgram("zarizuda-capture"),
-                    {"--dir", folder.path().string(), "--keys", "2,4", "--clock", "43200"},
+ChildResult runInCapture(const IntroFolder& folder, bool unprivileged) {
+    Command command{builtProgram("zarizuda-capture"),
+                    {"--dir", folder.path().string(), "--keys", "2,4", "--clock", "43200"}};
+    if (unprivileged) command = withoutRootsRights(folder, command);
+    return runChild(command.program, command.arguments,
                     {.directory = folder.path(), .environment = {}, .unset = displayVariables()}, 60s);
 }
 
@@ -301,7 +320,6 @@ protected:
     void runCase() {
         const BadInput& c = GetParam();
         if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
-        if (c.onlyForNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
         std::optional<XvfbServer> x;
         if (c.runner == Runner::XServer) {
             x.emplace();
@@ -314,8 +332,8 @@ protected:
 
         ChildResult run;
         switch (c.runner) {
-            case Runner::DummyDisplay: run = runOnDummyDisplay(folder); break;
-            case Runner::Capture: run = runInCapture(folder); break;
+            case Runner::DummyDisplay: run = runOnDummyDisplay(folder, c.unprivileged); break;
+            case Runner::Capture: run = runInCapture(folder, c.unprivileged); break;
             case Runner::XServer: run = runInXServer(folder, *x); break;
         }
         ASSERT_TRUE(run.status.has_value()) << "the run did not end; it wrote: " << run.output;
