@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), and
 # the tests of the threaded parts (the music queue and output, the intro's event trap, the
-# platforms) under ThreadSanitizer (build-tsan/). Any report fails the run.
+# platforms, the interrupted intro) under ThreadSanitizer (build-tsan/). Any report fails the run.
 #
 #   scripts/run-sanitizers.sh          both
 #   scripts/run-sanitizers.sh asan     only one of them (asan or tsan)
@@ -20,16 +20,13 @@ configure() {  # configure BUILD_DIR SANITIZERS
     -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all $extra_flags" -DZARIZUDA_BENCH=OFF >/dev/null
 }
 
-# The tests of one executable, as a ctest regular expression over their suite names.
+# The tests of some executables, as a ctest regular expression over their suite names (the lines
+# of --gtest_list_tests that start in the first column and end their name with a dot).
 suites_of() {  # suites_of EXECUTABLE...
-  local names=()
-  for executable in "$@"; do
-    while IFS= read -r line; do
-      case "$line" in " "*|"") ;; *) names+=("${line%%.*}") ;; esac
-    done < <("$executable" --gtest_list_tests)
-  done
-  local IFS='|'
-  echo "^(${names[*]})\\."
+  local names
+  names="$(for executable in "$@"; do "$executable" --gtest_list_tests; done |
+    grep -E '^[A-Za-z_][A-Za-z0-9_/]*\.' | sed -E 's/\..*//' | sort -u | paste -sd'|')"
+  echo "^(${names})\\."
 }
 
 # Tests on a private X server (their suites name it: ...OnXvfb, and the window end-to-end test)
@@ -55,7 +52,8 @@ run_asan() {
 
 run_tsan() {
   local build="${ZARIZUDA_TSAN_BUILD_DIR:-$root/build-tsan}"
-  local targets=(music_tests intro_tests platform_tests)
+  # The interrupt tests add the signals' way through the real intro, with its retrace and sound threads.
+  local targets=(music_tests intro_tests platform_tests interrupt_tests)
   configure "$build" thread
   # The platform tests start the real intro, and the intro's data goes with it.
   cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" zarizuda zarizuda_data || return 1
