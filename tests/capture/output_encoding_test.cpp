@@ -11,7 +11,7 @@ namespace {
 
 TEST(FramePalette, WidensSixBitComponentsToTheNearestEightBitValue) {
     const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
-    for (const auto& [six, eight] : cases) EXPECT_EQ(widenComponent(six), eight) << int{six};
+    for (const auto& [six, eight] : cases) EXPECT_EQ(shownComponent(six), eight) << int{six};
 }
 
 TEST(FramePalette, KeepsEachComponentInItsPlace) {

@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct Rgb8 {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
+#include "display/shown_colour.h"
 
 struct IndexedImage {
     int width = 0;

@@ -1,7 +1,7 @@
 #include "palettes.h"
 
-#include <array>
 
+#include "display/display_surface.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -13,13 +13,8 @@ struct Rgb6 {
 };
 
 Rgb8 fromSixBit(Rgb6 colour) {
-    return {eightBitComponent(colour.red), eightBitComponent(colour.green), eightBitComponent(colour.blue)};
+    return {shownComponent(colour.red), shownComponent(colour.green), shownComponent(colour.blue)};
 }
-
-constexpr std::array<Rgb6, 16> standardColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-}};
 
 // The gradient is defined by its formula rather than a table, so the preview cannot drift from
 // what the fade-in computes: green and blue rise by 4.5 a step, red is a parabola about entry 7.
@@ -32,11 +27,10 @@ Rgb6 gradientEntry(int i) {
 
 }  // namespace
 
-std::uint8_t eightBitComponent(int sixBit) { return static_cast<std::uint8_t>((sixBit * 255 + 31) / 63); }
-
 std::vector<Rgb8> defaultPalette() {
     std::vector<Rgb8> palette;
-    for (const Rgb6& colour : standardColours) palette.push_back(fromSixBit(colour));
+    for (const auto& colour : DisplaySurface::defaultPalette())
+        palette.push_back(fromSixBit({colour.red, colour.green, colour.blue}));
     return palette;
 }
 

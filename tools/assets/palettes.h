@@ -6,9 +6,6 @@
 
 #include "indexed_image.h"
 
-// A 6-bit palette component (0..63) as the nearest 8-bit one.
-std::uint8_t eightBitComponent(int sixBit);
-
 // The 16 standard colours the surface opens with.
 std::vector<Rgb8> defaultPalette();
 

@@ -9,29 +9,17 @@
 
 #include "asset_error.h"
 #include "output_file.h"
-
-// libpng reports errors by longjmp. Everything the decoder and encoder touch lives in a context
-// object outside the setjmp frame, and no C++ object with a destructor is created between the
-// setjmp and any libpng call, so the jump skips nothing that needs cleaning up.
+#include "png_callbacks.h"
 
 namespace {
 
-constexpr std::size_t messageCapacity = 200;
-
+// Everything the decoder and encoder touch lives here, outside the setjmp frame.
 struct PngContext {
     std::span<const std::uint8_t> input;
     std::size_t readPosition = 0;
     std::vector<std::uint8_t>* output = nullptr;
-    char message[messageCapacity] = {};
+    char message[pngMessageCapacity] = {};
 };
-
-void recordErrorAndJump(png_structp png, png_const_charp message) {
-    auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
-    std::strncpy(context->message, message, messageCapacity - 1);
-    png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
 
 void readFromContext(png_structp png, png_bytep destination, png_size_t length) {
     auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
@@ -39,13 +27,6 @@ void readFromContext(png_structp png, png_bytep destination, png_size_t length) 
     std::memcpy(destination, context->input.data() + context->readPosition, length);
     context->readPosition += length;
 }
-
-void appendToContext(png_structp png, png_bytep source, png_size_t length) {
-    auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
-    context->output->insert(context->output->end(), source, source + length);
-}
-
-void flushNothing(png_structp) {}
 
 std::string colourTypeName(int colourType) {
     switch (colourType) {
@@ -65,7 +46,8 @@ struct DecodedPng {
 
 // Returns false with context.message set when libpng gives up on the file.
 bool decodePng(PngContext& context, DecodedPng& decoded) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, recordErrorAndJump, ignoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, keepPngErrorAndJump<PngContext>,
+                                             ignorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -97,14 +79,15 @@ bool decodePng(PngContext& context, DecodedPng& decoded) {
 }
 
 bool encodePng(PngContext& context, const IndexedImage& image, std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, recordErrorAndJump, ignoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, keepPngErrorAndJump<PngContext>,
+                                              ignorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &context, appendToContext, flushNothing);
+    png_set_write_fn(png, &context, appendPngOutput<PngContext>, flushNothing);
     const int bitDepth = image.palette.size() <= 16 ? 4 : 8;
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), bitDepth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

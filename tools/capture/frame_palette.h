@@ -5,25 +5,14 @@
 #include <cstdint>
 
 #include "display/display_surface.h"
-
-struct Rgb8 {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
+#include "display/shown_colour.h"
 
 using FramePalette = std::array<Rgb8, 16>;
-
-// c * 255 / 63 rounded to nearest: 0 stays 0, 63 becomes 255.
-constexpr std::uint8_t widenComponent(std::uint8_t sixBit) {
-    return static_cast<std::uint8_t>((sixBit * 255 + 31) / 63);
-}
 
 inline FramePalette framePalette(const DisplaySurface::Palette& palette) {
     FramePalette result{};
     for (std::size_t i = 0; i < palette.size(); ++i)
-        result[i] = {widenComponent(palette[i].red), widenComponent(palette[i].green),
-                     widenComponent(palette[i].blue)};
+        result[i] = {shownComponent(palette[i].red), shownComponent(palette[i].green),
+                     shownComponent(palette[i].blue)};
     return result;
 }

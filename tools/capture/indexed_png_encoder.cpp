@@ -8,33 +8,14 @@
 #include <string>
 
 #include "capture_error.h"
-
-// libpng reports errors by longjmp. Nothing with a destructor is created between the setjmp and
-// the libpng calls, so the jump skips no clean-up; the message is carried out in a plain buffer.
+#include "png_callbacks.h"
 
 namespace {
 
-constexpr std::size_t messageCapacity = 200;
-
 struct EncoderContext {
     std::vector<std::uint8_t>* output = nullptr;
-    char message[messageCapacity] = {};
+    char message[pngMessageCapacity] = {};
 };
-
-void recordErrorAndJump(png_structp png, png_const_charp message) {
-    auto* context = static_cast<EncoderContext*>(png_get_error_ptr(png));
-    std::strncpy(context->message, message, messageCapacity - 1);
-    png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-void appendToOutput(png_structp png, png_bytep bytes, png_size_t length) {
-    auto* context = static_cast<EncoderContext*>(png_get_io_ptr(png));
-    context->output->insert(context->output->end(), bytes, bytes + length);
-}
-
-void flushNothing(png_structp) {}
 
 // Eight attributes (one per byte) into four bytes of two pixels each, the left pixel in the high
 // nibble, with word-wide shifts instead of eight byte operations.
@@ -70,14 +51,15 @@ void describeImage(png_structp png, png_infop info, int width, int height, const
 // Returns false with context.message set when libpng gives up.
 bool writePng(EncoderContext& context, std::uint8_t* packed, std::size_t rowBytes, int width, int height,
               const FramePalette& palette) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, recordErrorAndJump, ignoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context,
+                                              keepPngErrorAndJump<EncoderContext>, ignorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &context, appendToOutput, flushNothing);
+    png_set_write_fn(png, &context, appendPngOutput<EncoderContext>, flushNothing);
     describeImage(png, info, width, height, palette);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, packed + static_cast<std::size_t>(y) * rowBytes);
