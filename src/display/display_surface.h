@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <span>
@@ -42,12 +43,45 @@ struct DirtyRegion {
     bool empty() const { return x1 < x0 || y1 < y0; }
 };
 
+// What changed since the platform last took it, 16 pixels of a row at a time: bit c of
+// spanBits[y] stands for pixels 16c..16c+15 of row y. The 16 rows of a tile row together give
+// its 16 x 16 tiles. Unlike one bounding box, which grows to the whole screen as soon as two
+// stars far apart move, the spans keep a frame's changes about as small as they are.
+struct DirtyTiles {
+    static constexpr int size = 16;  // pixels of a span; columns and rows of a tile
+    static constexpr int columns = 40;
+    static constexpr int rows = 30;
+    std::array<std::uint64_t, std::size_t{rows * size}> spanBits{};
+
+    bool empty() const {
+        for (std::uint64_t bits : spanBits) {
+            if (bits != 0) return false;
+        }
+        return true;
+    }
+    // The tiles of one tile row that hold a change, bit c for tile column c.
+    std::uint64_t tileRow(int row) const {
+        std::uint64_t tiles = 0;
+        for (int y = row * size; y < (row + 1) * size; ++y) tiles |= spanBits[static_cast<std::size_t>(y)];
+        return tiles;
+    }
+    bool contains(int column, int row) const { return ((tileRow(row) >> column) & 1u) != 0; }
+    void markSpan(int column, int y) {
+        spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << column;
+    }
+    void markTile(int column, int row) {
+        for (int y = row * size; y < (row + 1) * size; ++y) markSpan(column, y);
+    }
+};
+
 class DisplaySurface {
 public:
     static constexpr int width = 640;
     static constexpr int height = 480;
     using Attributes = std::array<std::uint8_t, width * height>;
     using Palette = std::array<Rgb6, 16>;
+    static_assert(DirtyTiles::columns * DirtyTiles::size == width &&
+                  DirtyTiles::rows * DirtyTiles::size == height);
 
     static const Palette& defaultPalette();
 
@@ -82,10 +116,13 @@ public:
     const Palette& palette() const { return palette_; }
     std::uint8_t foreground() const { return foreground_; }
 
-    // Change tracking: what a platform must convert and upload at its next refresh.
+    // Change tracking: what a platform must convert and upload at its next refresh. The region
+    // and the tiles record the same changes; each take clears only its own record.
     DirtyRegion takeDirtyRegion();
+    DirtyTiles takeDirtyTiles();
     bool takePaletteChanged();
     const DirtyRegion& dirtyRegion() const { return dirty_; }
+    DirtyTiles dirtyTiles() const;
     bool paletteChanged() const { return paletteChanged_; }
 
 private:
@@ -131,7 +168,9 @@ private:
     void drawPixel(Pixel p, std::uint8_t attribute);
     void drawBox(Pixel a, Pixel b, std::uint8_t attribute);
     void drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action);
+    // Coordinates on the surface only.
     void markDirty(int x0, int y0, int x1, int y1);
+    void markPixelDirty(int x, int y);
 
     Attributes pixels_{};
     Palette palette_{};
@@ -144,6 +183,11 @@ private:
     mutable AxisCache columns_;
     mutable AxisCache rows_;
     DirtyRegion dirty_{};
+    // One mark for every 16 pixels of a row, at the pixel's index / 16, gathered into tiles when
+    // they are taken: a pixel write then costs a shift and a byte store, without reading the
+    // mark first, which keeps the scenes' thousands of writes a frame as fast as without it.
+    static constexpr std::size_t pixelsPerMark = DirtyTiles::size;
+    std::array<std::uint8_t, width * height / pixelsPerMark> changeMarks_{};
     bool paletteChanged_ = false;
     std::function<void()> retraceWait_;
 };
@@ -162,6 +206,8 @@ inline DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
 }
 
 inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
+    const std::size_t marks = static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
+    for (int row = y0; row <= y1; ++row) std::memset(&changeMarks_[index(x0, row) / pixelsPerMark], 1, marks);
     if (dirty_.empty()) {
         dirty_ = {x0, y0, x1, y1};
         return;
@@ -172,10 +218,22 @@ inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
     if (y1 > dirty_.y1) dirty_.y1 = y1;
 }
 
+inline void DisplaySurface::markPixelDirty(int x, int y) {
+    changeMarks_[index(x, y) / pixelsPerMark] = 1;
+    if (dirty_.empty()) {
+        dirty_ = {x, y, x, y};
+        return;
+    }
+    if (x < dirty_.x0) dirty_.x0 = x;
+    if (y < dirty_.y0) dirty_.y0 = y;
+    if (x > dirty_.x1) dirty_.x1 = x;
+    if (y > dirty_.y1) dirty_.y1 = y;
+}
+
 inline void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {
     if (!onSurface(p)) return;
     pixels_[index(p.x, p.y)] = attribute;
-    markDirty(p.x, p.y, p.x, p.y);
+    markPixelDirty(p.x, p.y);
 }
 
 inline void DisplaySurface::setPixel(PointI point, std::int16_t colour) {

@@ -1,0 +1,38 @@
+// Gathering the surface's change marks into the spans and tiles a platform converts and uploads.
+
+#include <cstddef>
+#include <cstring>
+
+#include "display/display_surface.h"
+
+namespace {
+
+// Eight marks of 0 or 1, one a byte, as eight bits, the first mark the lowest bit: the product
+// moves mark i to bit 56 + i, and no two partial products meet there.
+std::uint64_t packMarks(const std::uint8_t* marks) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, marks, sizeof bytes);
+    return (bytes * 0x0102040810204080ull) >> 56;
+}
+
+}  // namespace
+
+DirtyTiles DisplaySurface::dirtyTiles() const {
+    constexpr auto marksPerRow = static_cast<std::size_t>(DirtyTiles::columns);
+    static_assert(marksPerRow % 8 == 0);
+    DirtyTiles tiles;
+    const std::uint8_t* marks = changeMarks_.data();
+    for (std::uint64_t& bits : tiles.spanBits) {
+        for (std::size_t column = 0; column < marksPerRow; column += 8) {
+            bits |= packMarks(marks + column) << column;
+        }
+        marks += marksPerRow;
+    }
+    return tiles;
+}
+
+DirtyTiles DisplaySurface::takeDirtyTiles() {
+    const DirtyTiles tiles = dirtyTiles();
+    changeMarks_.fill(0);
+    return tiles;
+}
