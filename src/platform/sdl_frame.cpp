@@ -1,10 +1,77 @@
 #include "platform/sdl_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
-ArgbPalette argbPalette(const DisplaySurface::Palette& palette) {
-    ArgbPalette colours{};
+namespace {
+
+constexpr int surfaceWidth = DisplaySurface::width;
+constexpr int surfaceHeight = DisplaySurface::height;
+constexpr std::uint64_t allTileColumns = (std::uint64_t{1} << DirtyTiles::columns) - 1;
+
+// One pixel value, as SDL stores a pixel of that many bytes: the value itself in the machine's
+// byte order, of which a 3-byte pixel keeps the low three bytes.
+template <int bytes>
+void storePixel(std::uint8_t* out, std::uint32_t value) {
+    if constexpr (bytes == 4) {
+        std::memcpy(out, &value, sizeof value);
+    } else if constexpr (bytes == 2) {
+        const auto narrow = static_cast<std::uint16_t>(value);
+        std::memcpy(out, &narrow, sizeof narrow);
+    } else if constexpr (bytes == 1) {
+        *out = static_cast<std::uint8_t>(value);
+    } else {
+        static_assert(bytes == 3);
+        const bool little = std::endian::native == std::endian::little;
+        out[0] = static_cast<std::uint8_t>(little ? value : value >> 16);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+        out[2] = static_cast<std::uint8_t>(little ? value >> 16 : value);
+    }
+}
+
+std::uint8_t* pixelAddress(const PixelTarget& target, int x, int y, int bytes) {
+    return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + static_cast<std::ptrdiff_t>(x) * bytes;
+}
+
+// Each surface row of the region once into the first window row of its blocks, widened to the
+// scale, then copied into the other rows of the blocks.
+template <int bytes>
+void drawRows(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+              const DirtyRegion& visible, const PictureLayout& layout, const PixelTarget& target) {
+    const int scale = layout.scale;
+    const auto count = static_cast<std::size_t>(visible.x1 - visible.x0 + 1);
+    const std::size_t rowBytes = count * static_cast<std::size_t>(scale * bytes);
+    for (int y = visible.y0; y <= visible.y1; ++y) {
+        const std::uint8_t* in = &attributes[static_cast<std::size_t>(y * surfaceWidth + visible.x0)];
+        std::uint8_t* out = pixelAddress(target, layout.left + visible.x0 * scale, layout.top + y * scale, bytes);
+        if (scale == 1) {
+            for (std::size_t i = 0; i < count; ++i) storePixel<bytes>(out + i * bytes, colours[in[i] & 0x0Fu]);
+        } else {
+            std::uint8_t* at = out;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t value = colours[in[i] & 0x0Fu];
+                for (int k = 0; k < scale; ++k, at += bytes) storePixel<bytes>(at, value);
+            }
+        }
+        for (int k = 1; k < scale; ++k) std::memcpy(out + static_cast<std::ptrdiff_t>(k) * target.pitch, out, rowBytes);
+    }
+}
+
+template <int bytes>
+void fillRows(const PixelTarget& target, std::uint32_t value) {
+    if (target.width <= 0 || target.height <= 0) return;
+    std::uint8_t* first = target.pixels;
+    for (int x = 0; x < target.width; ++x) storePixel<bytes>(first + x * bytes, value);
+    const auto rowBytes = static_cast<std::size_t>(target.width * bytes);
+    for (int y = 1; y < target.height; ++y) std::memcpy(pixelAddress(target, 0, y, bytes), first, rowBytes);
+}
+
+}  // namespace
+
+PixelPalette argbPalette(const DisplaySurface::Palette& palette) {
+    PixelPalette colours{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rgb6& entry = palette[i];
         colours[i] = 0xFF000000u | (std::uint32_t{expandComponent(entry.red)} << 16) |
@@ -14,28 +81,82 @@ ArgbPalette argbPalette(const DisplaySurface::Palette& palette) {
     return colours;
 }
 
-DirtyRegion clampToSurface(const DirtyRegion& region) {
-    return DirtyRegion{std::max(region.x0, 0), std::max(region.y0, 0),
-                       std::min(region.x1, DisplaySurface::width - 1),
-                       std::min(region.y1, DisplaySurface::height - 1)};
+int largestIntegerScale(int availableWidth, int availableHeight) {
+    return std::max(1, std::min(availableWidth / surfaceWidth, availableHeight / surfaceHeight));
 }
 
-void convertRegion(const DisplaySurface::Attributes& attributes, const ArgbPalette& colours,
-                   const DirtyRegion& region, std::span<std::uint32_t> frame) {
-    const DirtyRegion onSurface = clampToSurface(region);
-    if (onSurface.empty()) return;
-    constexpr auto width = static_cast<std::size_t>(DisplaySurface::width);
-    const auto x0 = static_cast<std::size_t>(onSurface.x0);
-    const auto x1 = static_cast<std::size_t>(onSurface.x1);
-    const auto y0 = static_cast<std::size_t>(onSurface.y0);
-    const auto y1 = static_cast<std::size_t>(onSurface.y1);
-    for (std::size_t y = y0; y <= y1; ++y) {
-        const std::size_t row = y * width;
-        for (std::size_t x = x0; x <= x1; ++x) frame[row + x] = colours[attributes[row + x] & 0x0Fu];
+PictureLayout layoutPicture(int windowWidth, int windowHeight) {
+    const int scale = largestIntegerScale(windowWidth, windowHeight);
+    return PictureLayout{scale, (windowWidth - surfaceWidth * scale) / 2, (windowHeight - surfaceHeight * scale) / 2};
+}
+
+DirtyRegion visiblePart(const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target) {
+    const int scale = layout.scale;
+    // The first and last surface column and row whose whole block lies in the window.
+    const int firstColumn = layout.left >= 0 ? 0 : (scale - 1 - layout.left) / scale;
+    const int firstRow = layout.top >= 0 ? 0 : (scale - 1 - layout.top) / scale;
+    const int lastColumn = (target.width - layout.left) / scale - 1;
+    const int lastRow = (target.height - layout.top) / scale - 1;
+    return DirtyRegion{std::max(region.x0, firstColumn), std::max(region.y0, firstRow),
+                       std::min({region.x1, lastColumn, surfaceWidth - 1}),
+                       std::min({region.y1, lastRow, surfaceHeight - 1})};
+}
+
+DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout) {
+    if (visible.empty()) return DirtyRegion{};
+    const int scale = layout.scale;
+    return DirtyRegion{layout.left + visible.x0 * scale, layout.top + visible.y0 * scale,
+                       layout.left + (visible.x1 + 1) * scale - 1, layout.top + (visible.y1 + 1) * scale - 1};
+}
+
+DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                       const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target) {
+    const DirtyRegion visible = visiblePart(region, layout, target);
+    if (visible.empty()) return DirtyRegion{};
+    switch (target.bytesPerPixel) {
+        case 4: drawRows<4>(attributes, colours, visible, layout, target); break;
+        case 3: drawRows<3>(attributes, colours, visible, layout, target); break;
+        case 2: drawRows<2>(attributes, colours, visible, layout, target); break;
+        case 1: drawRows<1>(attributes, colours, visible, layout, target); break;
+        default: return DirtyRegion{};
+    }
+    return windowArea(visible, layout);
+}
+
+void fillTarget(const PixelTarget& target, std::uint32_t value) {
+    switch (target.bytesPerPixel) {
+        case 4: fillRows<4>(target, value); break;
+        case 3: fillRows<3>(target, value); break;
+        case 2: fillRows<2>(target, value); break;
+        case 1: fillRows<1>(target, value); break;
+        default: break;
     }
 }
 
-int largestIntegerScale(int availableWidth, int availableHeight) {
-    return std::max(1, std::min(availableWidth / DisplaySurface::width,
-                                availableHeight / DisplaySurface::height));
+namespace {
+
+// Appends one region for each run of neighbouring set bits, bit c standing for columns
+// 16c..16c+15 of rows y0..y1.
+void appendRuns(std::uint64_t bits, int y0, int y1, std::vector<DirtyRegion>& runs) {
+    constexpr int size = DirtyTiles::size;
+    bits &= allTileColumns;
+    while (bits != 0) {
+        const int first = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> first);
+        runs.push_back(DirtyRegion{first * size, y0, (first + length) * size - 1, y1});
+        bits &= ~(((std::uint64_t{1} << length) - 1) << first);
+    }
+}
+
+}  // namespace
+
+void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
+    runs.clear();
+    constexpr int size = DirtyTiles::size;
+    for (int row = 0; row < DirtyTiles::rows; ++row) appendRuns(tiles.tileRow(row), row * size, row * size + size - 1, runs);
+}
+
+void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
+    runs.clear();
+    for (int y = 0; y < DirtyTiles::rows * DirtyTiles::size; ++y) appendRuns(tiles.spanBits[static_cast<std::size_t>(y)], y, y, runs);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Turning the surface into pixels for the window: each attribute in its current palette colour,
-// converted only where the surface changed, and the scale at which the picture fits the desktop.
+// Turning the surface into a window's pixels: each attribute in its current palette colour, each
+// surface pixel a square block at the whole scale that fits, the picture centred with black
+// around it, and only the tiles that changed converted and uploaded.
 
 #include <array>
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "display/display_surface.h"
 
@@ -13,21 +14,55 @@ constexpr std::uint8_t expandComponent(std::uint8_t component) {
     return static_cast<std::uint8_t>((component * 255 + 31) / 63);
 }
 
+// The 16 attributes as pixel values of the window's format.
+using PixelPalette = std::array<std::uint32_t, 16>;
 // The 16 palette entries as 32-bit ARGB pixels (alpha FFh).
-using ArgbPalette = std::array<std::uint32_t, 16>;
-ArgbPalette argbPalette(const DisplaySurface::Palette& palette);
+PixelPalette argbPalette(const DisplaySurface::Palette& palette);
 
-// Writes the pixels of `region` into `frame` (640 x 480 ARGB, row after row).
-void convertRegion(const DisplaySurface::Attributes& attributes, const ArgbPalette& colours,
-                   const DirtyRegion& region, std::span<std::uint32_t> frame);
+// A window's pixels as SDL lends them: rows of `pitch` bytes, 1 to 4 bytes a pixel, each pixel
+// the value SDL maps a colour to, stored in the machine's byte order.
+struct PixelTarget {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 4;
+};
 
-// The part of a region that lies on the surface (empty when none does).
-DirtyRegion clampToSurface(const DirtyRegion& region);
+// Where the picture lies in a window: at the largest whole scale that fits (at least 1), centred.
+// In a window smaller than 640 x 480 the offsets are negative and the edges are cut off.
+struct PictureLayout {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+};
+PictureLayout layoutPicture(int windowWidth, int windowHeight);
+
+// The largest whole multiple of 640 x 480 that fits an area, at least 1.
+int largestIntegerScale(int availableWidth, int availableHeight);
 
 // The whole surface as a region.
 constexpr DirtyRegion wholeSurface() {
     return DirtyRegion{0, 0, DisplaySurface::width - 1, DisplaySurface::height - 1};
 }
 
-// The largest whole multiple of 640 x 480 that fits an area, at least 1.
-int largestIntegerScale(int availableWidth, int availableHeight);
+// The part of a region whose pixels the window shows whole (empty when none).
+DirtyRegion visiblePart(const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target);
+
+// The window pixels that show a visible region: x0..x1, y0..y1 as in a region.
+DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout);
+
+// Converts the visible part of a region into the target; returns the window area it wrote.
+DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                       const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target);
+
+// Sets every pixel of the target to one value (the black around the picture).
+void fillTarget(const PixelTarget& target, std::uint32_t value);
+
+// The dirty tiles as regions of surface pixels, one for each run of neighbouring tiles in a tile
+// row, from top to bottom and left to right; replaces what `runs` held. What is uploaded.
+void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs);
+
+// The same for the dirty spans: one region a row high for each run of neighbouring spans in a
+// row. What is converted: a frame's few changed pixels touch few cache lines of the window.
+void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs);

@@ -27,39 +27,29 @@ int scaleForDesktop() {
     return largestIntegerScale(usable.w, usable.h);
 }
 
-// An OpenGL renderer whose rasteriser is Mesa's CPU one (as on a virtual X server) costs far
-// more than SDL's own software renderer for a picture that is only ever copied and scaled.
-bool rasterisesOnTheCpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-    if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (getString == nullptr) return false;
-    constexpr unsigned int glRenderer = 0x1F01;
-    const unsigned char* name = getString(glRenderer);
-    if (name == nullptr) return false;
-    const std::string_view rasteriser(reinterpret_cast<const char*>(name));
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-        if (rasteriser.find(cpu) != std::string_view::npos) return true;
+// On X11 the window's pixels are a shared-memory image of which the server copies just the
+// rectangles it is given. Left to itself SDL would put them behind an OpenGL texture instead,
+// uploaded whole at every update, and without a GPU that means loading and running a CPU
+// rasteriser for a picture that is only ever copied.
+void keepWindowPixelsOffOpenGl() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    return false;
 }
 
-// Our own clock paces the frames, so presenting never waits for the display's vsync (the hint
-// is set by the platform before video starts).
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer != nullptr && rasterisesOnTheCpu(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
+PixelPalette mappedPalette(const SDL_PixelFormat* format, const DisplaySurface::Palette& palette) {
+    PixelPalette colours{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const Rgb6& entry = palette[i];
+        colours[i] = SDL_MapRGB(format, expandComponent(entry.red), expandComponent(entry.green),
+                                expandComponent(entry.blue));
     }
-    if (renderer == nullptr) {
-        // Otherwise SDL would put the software renderer's picture on the screen through OpenGL.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    return renderer;
+    return colours;
+}
+
+SDL_Rect rectOf(const DirtyRegion& area) {
+    return SDL_Rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
 }
 
 }  // namespace
@@ -68,6 +58,7 @@ SdlWindow::~SdlWindow() { close(); }
 
 void SdlWindow::open() {
     if (window_ != nullptr) return;
+    keepWindowPixelsOffOpenGl();
     // Made at its final size: a window manager may not follow a resize before the window is shown.
     const int scale = scaleForDesktop();
     window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -75,70 +66,90 @@ void SdlWindow::open() {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) throw noDisplay("cannot create a window");
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
-
-    renderer_ = createRenderer(window_);
-    if (renderer_ == nullptr) {
-        const DisplayUnavailable failure = noDisplay("cannot create a renderer");
+    if (!fetchPixels()) {
+        const DisplayUnavailable failure = noDisplay("cannot draw into the window");
         close();
         throw failure;
     }
-    SDL_RenderSetLogicalSize(renderer_, surfaceWidth, surfaceHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 surfaceWidth, surfaceHeight);
-    if (texture_ == nullptr) {
-        const DisplayUnavailable failure = noDisplay("cannot create a texture");
-        close();
-        throw failure;
-    }
-    frame_.assign(static_cast<std::size_t>(surfaceWidth * surfaceHeight), 0xFF000000u);
-    convertAll_ = true;
     redrawDue_ = true;
     SDL_ShowWindow(window_);
 }
 
 void SdlWindow::close() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
     window_ = nullptr;
+    pixels_ = nullptr;
+    target_ = PixelTarget{};
 }
 
 bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
     const bool paletteChanged = surface.takePaletteChanged();
-    const DirtyRegion changed = clampToSurface(surface.takeDirtyRegion());
-    if (paletteChanged || convertAll_) {
-        // A palette entry recolours every pixel of its attribute, wherever it is.
-        colours_ = argbPalette(surface.palette());
-        convertRegion(surface.attributes(), colours_, wholeSurface(), frame_);
-        upload(wholeSurface());
-        convertAll_ = false;
-    } else if (!changed.empty()) {
-        convertRegion(surface.attributes(), colours_, changed, frame_);
-        upload(changed);
-    } else if (!redrawDue_) {
+    const DirtyTiles tiles = surface.takeDirtyTiles();
+    surface.takeDirtyRegion();  // the same changes as the tiles, only coarser
+    if (!fetchPixels()) {
+        redrawDue_ = true;
         return false;
     }
-    present();
+    if (redrawDue_) return redrawWhole(surface);
+    // A palette entry recolours every pixel of its attribute, wherever it is.
+    if (paletteChanged) return redrawPicture(surface);
+    if (!tiles.empty()) return redrawTiles(surface, tiles);
+    return false;
+}
+
+bool SdlWindow::fetchPixels() {
+    // SDL makes new pixels when the window has been resized, and frees the old ones.
+    SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+    if (pixels == nullptr) return false;
+    auto* memory = static_cast<std::uint8_t*>(pixels->pixels);
+    if (pixels == pixels_ && memory == target_.pixels && pixels->w == target_.width &&
+        pixels->h == target_.height && pixels->pitch == target_.pitch) {
+        return true;
+    }
+    pixels_ = pixels;
+    target_ = PixelTarget{memory, pixels->pitch, pixels->w, pixels->h, pixels->format->BytesPerPixel};
+    layout_ = layoutPicture(pixels->w, pixels->h);
+    redrawDue_ = true;
     return true;
 }
 
-void SdlWindow::upload(const DirtyRegion& region) {
-    const SDL_Rect rect{region.x0, region.y0, region.x1 - region.x0 + 1, region.y1 - region.y0 + 1};
-    const std::size_t first = static_cast<std::size_t>(region.y0 * surfaceWidth + region.x0);
-    SDL_UpdateTexture(texture_, &rect, frame_.data() + first,
-                      surfaceWidth * static_cast<int>(sizeof(std::uint32_t)));
+bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
+    colours_ = mappedPalette(pixels_->format, surface.palette());
+    fillTarget(target_, SDL_MapRGB(pixels_->format, 0, 0, 0));
+    drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
+    if (SDL_UpdateWindowSurface(window_) != 0) return false;
+    redrawDue_ = false;
+    return true;
 }
 
-void SdlWindow::present() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    redrawDue_ = false;
+bool SdlWindow::redrawPicture(const DisplaySurface& surface) {
+    colours_ = mappedPalette(pixels_->format, surface.palette());
+    const DirtyRegion area = drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
+    if (area.empty()) return false;
+    const SDL_Rect rect = rectOf(area);
+    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+        redrawDue_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
+    collectSpanRuns(tiles, runs_);
+    for (const DirtyRegion& run : runs_) drawRegion(surface.attributes(), colours_, run, layout_, target_);
+    collectTileRuns(tiles, runs_);
+    rects_.clear();
+    for (const DirtyRegion& run : runs_) {
+        const DirtyRegion area = windowArea(visiblePart(run, layout_, target_), layout_);
+        if (!area.empty()) rects_.push_back(rectOf(area));
+    }
+    if (rects_.empty()) return false;
+    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) {
+        redrawDue_ = true;
+        return false;
+    }
+    return true;
 }
 
 void SdlWindow::toggleFullscreen() {

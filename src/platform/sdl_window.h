@@ -1,17 +1,17 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
-// resizable and letterboxed with nearest-neighbour scaling. A refresh converts and uploads only
-// what changed since the last one, and presents nothing when nothing changed.
+// resizable and letterboxed with nearest-neighbour scaling. The picture is drawn straight into
+// the window's own pixels (on X11 a shared-memory image), and a refresh converts and uploads
+// only the tiles that changed since the last one, and presents nothing when nothing changed.
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/sdl_frame.h"
 
 class DisplaySurface;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 
 class SdlWindow {
 public:
@@ -28,19 +28,24 @@ public:
     // Shows the surface's changes since the last refresh (all of it after open or a palette
     // change); returns whether anything was presented. The surface gives up its change record.
     bool refresh(DisplaySurface& surface);
-    // The window's contents were lost or rescaled: the next refresh presents again.
+    // The window's contents were lost or rescaled: the next refresh draws all of it again.
     void invalidate() { redrawDue_ = true; }
     void toggleFullscreen();
+    SDL_Window* sdlWindow() const { return window_; }
 
 private:
-    void upload(const DirtyRegion& region);
-    void present();
+    // The window's pixels as SDL has them now; a new or resized one is drawn whole.
+    bool fetchPixels();
+    bool redrawWhole(const DisplaySurface& surface);
+    bool redrawPicture(const DisplaySurface& surface);
+    bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<std::uint32_t> frame_;
-    ArgbPalette colours_{};
-    bool convertAll_ = true;
+    SDL_Surface* pixels_ = nullptr;  // the window's, not ours to free
+    PixelTarget target_{};
+    PictureLayout layout_{};
+    PixelPalette colours_{};
+    std::vector<DirtyRegion> runs_;
+    std::vector<SDL_Rect> rects_;
     bool redrawDue_ = true;
 };
