@@ -54,6 +54,7 @@ struct SdlPlatform::State {
     bool closeRequested = false;
     std::uint64_t seenTick = 0;                   // the tick the last retrace wait returned on
     std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
+    std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
 
     void raiseCheckFlag() {
         if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
@@ -67,6 +68,14 @@ struct SdlPlatform::State {
         presentedTick = tick;
     }
     void pumpEvents();
+    // Events are fetched once a retrace tick while the clock runs: a key still shows within a
+    // frame, and the scenes' key test in every frame costs no trip to the display of its own.
+    void pumpEventsOncePerTick() {
+        const std::uint64_t tick = clock.serial();
+        if (tick == pumpedTick && clock.running()) return;
+        pumpedTick = tick;
+        pumpEvents();
+    }
     void handleWindowEvent(std::uint8_t what);
     void handleKeyDown(const SDL_KeyboardEvent& key);
 };
@@ -123,10 +132,9 @@ void SdlPlatform::State::handleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {
-    // Signals are ours (see InterruptSignals), and our own clock paces the frames.
+    // Signals are ours (see InterruptSignals). Our own clock paces the frames: the window's
+    // pixels are presented without waiting for the display's vsync.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
 SdlPlatform::~SdlPlatform() { restoreDisplay(); }
@@ -173,7 +181,7 @@ void SdlPlatform::service(const DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.throwIfInterrupted();
-    s.pumpEvents();
+    s.pumpEventsOncePerTick();
     s.throwIfInterrupted();
     if (!s.window.isOpen()) return;
     const std::uint64_t tick = s.clock.serial();
@@ -181,7 +189,7 @@ void SdlPlatform::service(const DisplaySurface& surface) {
 }
 
 std::string SdlPlatform::pollKey() {
-    state_->pumpEvents();
+    state_->pumpEventsOncePerTick();
     return state_->keys.pop();
 }
 
