@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -126,4 +127,20 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
     }
     // Phrase 2 follows phrase 1 after the last note's own gap of 15 ticks, with no pause.
     EXPECT_NEAR(static_cast<double>(notes[6].first - notes[5].last), samplesOfTicks(15, rate), 1.0);
+}
+
+TEST(IntroWindow, WithoutAnyDisplayTheReportSaysWhatToSet) {
+    TemporaryDirectory dir;
+    prepareFolder(dir);
+    const ChildResult result = runChild(binDir() + "/zarizuda", {},
+                                        {.directory = dir.path(),
+                                         .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+                                        20s);
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, 255);
+    EXPECT_TRUE(std::regex_match(result.output,
+                                 std::regex("\r\nNo display: set DISPLAY, or SDL_VIDEODRIVER in module "
+                                            "ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << result.output;
+    EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
 }
