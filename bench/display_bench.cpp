@@ -1,5 +1,7 @@
 // The star scene's per-frame pixel traffic: for every star an erase, a read and a draw through
-// the world window. A frame of 6553 stars should stay well under 0.2 ms.
+// the world window. A frame of 6553 stars should stay well under 0.2 ms. And a frame of the real
+// scene taken to a window's pixels as the window does it: the changed spans converted at the
+// window's scale, the changed tiles gathered into the rectangles to upload.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,11 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "effects/starfield_state.h"
+#include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
+#include "platform/sdl_frame.h"
+#include "platform/virtual_platform.h"
 
 namespace {
 
@@ -58,5 +64,33 @@ void pixelsWithoutWindow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 40000);
 }
 BENCHMARK(pixelsWithoutWindow)->Unit(benchmark::kMicrosecond);
+
+// A star frame and its way into a window of 1024 x 768 (scale 1) or 1600 x 1200 (scale 2).
+void starFrameShownInWindow(benchmark::State& state) {
+    VirtualPlatform platform;
+    auto runtime = std::make_unique<Runtime>(platform);
+    runtime->surface.open();
+    runtime->objectCount = static_cast<std::int16_t>(state.range(0));
+    const bool scaleTwo = state.range(1) == 2;
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
+    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4};
+    const PictureLayout layout = layoutPicture(target.width, target.height);
+    const PixelPalette colours = argbPalette(runtime->surface.palette());
+    std::vector<DirtyRegion> spans;
+    std::vector<DirtyRegion> uploads;
+    Starfield field;
+    field.enter(*runtime);
+    for (auto _ : state) {
+        field.updateStars(*runtime);
+        field.drawStars(*runtime);
+        const DirtyTiles tiles = runtime->surface.takeDirtyTiles();
+        collectSpanRuns(tiles, spans);
+        drawRegions(runtime->surface.attributes(), colours, spans, layout, target);
+        collectTileRuns(tiles, uploads);
+        benchmark::DoNotOptimize(memory.data());
+        benchmark::DoNotOptimize(uploads.data());
+    }
+}
+BENCHMARK(starFrameShownInWindow)->Args({100, 1})->Args({100, 2})->Args({6553, 1})->Args({6553, 2})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

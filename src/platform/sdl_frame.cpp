@@ -35,27 +35,52 @@ std::uint8_t* pixelAddress(const PixelTarget& target, int x, int y, int bytes) {
     return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + static_cast<std::ptrdiff_t>(x) * bytes;
 }
 
-// Each surface row of the region once into the first window row of its blocks, widened to the
-// scale, then copied into the other rows of the blocks.
-template <int bytes>
+// Each surface pixel of the region as a block of scale x scale window pixels. The common scales
+// are compiled apart, so that their inner loops are unrolled; any other scale widens a row once
+// into the first window row of its blocks and copies that into the others.
+template <int bytes, int fixedScale>
 void drawRows(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
               const DirtyRegion& visible, const PictureLayout& layout, const PixelTarget& target) {
-    const int scale = layout.scale;
+    const int scale = fixedScale != 0 ? fixedScale : layout.scale;
     const auto count = static_cast<std::size_t>(visible.x1 - visible.x0 + 1);
-    const std::size_t rowBytes = count * static_cast<std::size_t>(scale * bytes);
+    const std::ptrdiff_t pitch = target.pitch;
     for (int y = visible.y0; y <= visible.y1; ++y) {
         const std::uint8_t* in = &attributes[static_cast<std::size_t>(y * surfaceWidth + visible.x0)];
         std::uint8_t* out = pixelAddress(target, layout.left + visible.x0 * scale, layout.top + y * scale, bytes);
-        if (scale == 1) {
-            for (std::size_t i = 0; i < count; ++i) storePixel<bytes>(out + i * bytes, colours[in[i] & 0x0Fu]);
-        } else {
-            std::uint8_t* at = out;
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint32_t value = colours[in[i] & 0x0Fu];
-                for (int k = 0; k < scale; ++k, at += bytes) storePixel<bytes>(at, value);
-            }
+        std::uint8_t* at = out;
+        for (std::size_t i = 0; i < count; ++i, at += scale * bytes) {
+            const std::uint32_t value = colours[in[i] & 0x0Fu];
+            for (int row = 0; row < (fixedScale != 0 ? scale : 1); ++row)
+                for (int k = 0; k < scale; ++k) storePixel<bytes>(at + row * pitch + k * bytes, value);
         }
-        for (int k = 1; k < scale; ++k) std::memcpy(out + static_cast<std::ptrdiff_t>(k) * target.pitch, out, rowBytes);
+        if constexpr (fixedScale == 0) {
+            const std::size_t rowBytes = count * static_cast<std::size_t>(scale * bytes);
+            for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch, out, rowBytes);
+        }
+    }
+}
+
+// The parts of the regions that lie in `visible`, each drawn as drawRows does.
+template <int bytes, int fixedScale>
+void drawVisibleParts(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                      std::span<const DirtyRegion> regions, const DirtyRegion& visible,
+                      const PictureLayout& layout, const PixelTarget& target) {
+    for (const DirtyRegion& region : regions) {
+        const DirtyRegion part{std::max(region.x0, visible.x0), std::max(region.y0, visible.y0),
+                               std::min(region.x1, visible.x1), std::min(region.y1, visible.y1)};
+        if (!part.empty()) drawRows<bytes, fixedScale>(attributes, colours, part, layout, target);
+    }
+}
+
+template <int bytes>
+void drawAtScale(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                 std::span<const DirtyRegion> regions, const DirtyRegion& visible,
+                 const PictureLayout& layout, const PixelTarget& target) {
+    switch (layout.scale) {
+        case 1: drawVisibleParts<bytes, 1>(attributes, colours, regions, visible, layout, target); break;
+        case 2: drawVisibleParts<bytes, 2>(attributes, colours, regions, visible, layout, target); break;
+        case 3: drawVisibleParts<bytes, 3>(attributes, colours, regions, visible, layout, target); break;
+        default: drawVisibleParts<bytes, 0>(attributes, colours, regions, visible, layout, target); break;
     }
 }
 
@@ -109,18 +134,24 @@ DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout) 
                        layout.left + (visible.x1 + 1) * scale - 1, layout.top + (visible.y1 + 1) * scale - 1};
 }
 
+void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                 std::span<const DirtyRegion> regions, const PictureLayout& layout, const PixelTarget& target) {
+    const DirtyRegion visible = visiblePart(wholeSurface(), layout, target);
+    if (visible.empty()) return;
+    switch (target.bytesPerPixel) {
+        case 4: drawAtScale<4>(attributes, colours, regions, visible, layout, target); break;
+        case 3: drawAtScale<3>(attributes, colours, regions, visible, layout, target); break;
+        case 2: drawAtScale<2>(attributes, colours, regions, visible, layout, target); break;
+        case 1: drawAtScale<1>(attributes, colours, regions, visible, layout, target); break;
+        default: break;
+    }
+}
+
 DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
                        const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target) {
-    const DirtyRegion visible = visiblePart(region, layout, target);
-    if (visible.empty()) return DirtyRegion{};
-    switch (target.bytesPerPixel) {
-        case 4: drawRows<4>(attributes, colours, visible, layout, target); break;
-        case 3: drawRows<3>(attributes, colours, visible, layout, target); break;
-        case 2: drawRows<2>(attributes, colours, visible, layout, target); break;
-        case 1: drawRows<1>(attributes, colours, visible, layout, target); break;
-        default: return DirtyRegion{};
-    }
-    return windowArea(visible, layout);
+    if (target.bytesPerPixel < 1 || target.bytesPerPixel > 4) return DirtyRegion{};
+    drawRegions(attributes, colours, std::span<const DirtyRegion>(&region, 1), layout, target);
+    return windowArea(visiblePart(region, layout, target), layout);
 }
 
 void fillTarget(const PixelTarget& target, std::uint32_t value) {

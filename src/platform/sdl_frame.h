@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "display/display_surface.h"
@@ -55,6 +56,10 @@ DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout);
 // Converts the visible part of a region into the target; returns the window area it wrote.
 DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
                        const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target);
+
+// The same for many regions at once, without the area: what a refresh does with its spans.
+void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
+                 std::span<const DirtyRegion> regions, const PictureLayout& layout, const PixelTarget& target);
 
 // Sets every pixel of the target to one value (the black around the picture).
 void fillTarget(const PixelTarget& target, std::uint32_t value);

@@ -137,7 +137,7 @@ bool SdlWindow::redrawPicture(const DisplaySurface& surface) {
 
 bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
     collectSpanRuns(tiles, runs_);
-    for (const DirtyRegion& run : runs_) drawRegion(surface.attributes(), colours_, run, layout_, target_);
+    drawRegions(surface.attributes(), colours_, runs_, layout_, target_);
     collectTileRuns(tiles, runs_);
     rects_.clear();
     for (const DirtyRegion& run : runs_) {

@@ -168,6 +168,21 @@ TEST_F(Drawing, IgnoresAnEmptyRegionOrOneOffTheSurface) {
     EXPECT_EQ(window.count(WindowPixels::untouched), 640 * 480 - 2);
 }
 
+TEST_F(Drawing, DrawsManyRegionsEachCutToTheWindow) {
+    // Scale 3 in 1940 x 1450: the picture at (10, 5), the last surface column just inside.
+    WindowPixels window(1940, 1450, 4);
+    const PictureLayout layout = layoutPicture(1940, 1450);
+    ASSERT_EQ(layout.scale, 3);
+    const std::vector<DirtyRegion> regions{{10, 20, 10, 20}, {630, 479, 700, 479}, {12, 21, 12, 21}};
+    drawRegions(surface.attributes(), colours, regions, layout, window.target());
+    EXPECT_EQ(window.count(WindowPixels::untouched), 1940 * 1450 - 12 * 9);
+    EXPECT_EQ(window.at(10 + 30, 5 + 60), colours[9]);
+    EXPECT_EQ(window.at(10 + 32, 5 + 62), colours[9]);
+    EXPECT_EQ(window.at(10 + 36, 5 + 63), colours[14]);
+    EXPECT_EQ(window.at(10 + 639 * 3 + 2, 5 + 479 * 3 + 2), colours[2]);
+    EXPECT_EQ(window.at(10 + 630 * 3, 5 + 479 * 3), colours[0]);
+}
+
 TEST(FillTarget, SetsEveryPixelAndNoPadding) {
     WindowPixels window(7, 3, 3, 2);
     fillTarget(window.target(), 0x123456u);
