@@ -1,12 +1,12 @@
 // The built intro on damaged files in the user's folder: whatever a file holds, the run ends with
 // its one-line report and status 255, starts no game and leaves "ruk.set" exactly as it was.
-// Failures before the star scene run on SDL's dummy drivers; the picture's run on the capture
-// tool, whose keys end the scenes; the game program's on a private X server, with keys.
+// Failures before the star scene run on SDL's dummy drivers; the picture's, and the settings that
+// let the intro go on, run on the capture tool, whose keys end the scenes; the game program's run
+// on a private X server, with keys pressed in the window.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -14,7 +14,6 @@
 #include <regex>
 #include <thread>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "intro_folder.h"
