@@ -1,6 +1,7 @@
 // Preloaded into the intro by bench/run: records the moment of every presented frame, so the
 // real binary is measured as it is, without a line of benchmark code in it. A frame is
-// presented through a renderer or by updating the window's own pixels, whole or in part.
+// presented through a renderer, by updating SDL's window surface, whole or in part, or as a
+// burst of shared-memory images put to the X server, one for each changed rectangle.
 
 #include <dlfcn.h>
 #include <time.h>
@@ -24,14 +25,23 @@ FILE* frameLog() {
     return log;
 }
 
-void recordFrame() {
+long long nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void recordFrame(long long at) {
     if (FILE* log = frameLog()) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(log, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fprintf(log, "%lld\n", at);
         std::fflush(log);
     }
 }
+
+void recordFrame() { recordFrame(nowNs()); }
+
+// The rectangles of one frame are put within microseconds; frames are milliseconds apart.
+constexpr long long burstGapNs = 2000000;
 
 template <typename Function>
 Function nextDefinition(const char* name) {
@@ -63,6 +73,18 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
     const int result = next(window, rects, count);
     recordFrame();
     return result;
+}
+
+// The X types as the ABI passes them: Display*, Drawable, GC, XImage*, Bool.
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY,
+                 int x, int y, unsigned int width, unsigned int height, int sendEvent) {
+    using Put = int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int);
+    static const auto next = nextDefinition<Put>("XShmPutImage");
+    static long long lastPut = 0;
+    const long long now = nowNs();
+    if (now - lastPut > burstGapNs) recordFrame(now);
+    lastPut = now;
+    return next(display, drawable, gc, image, sourceX, sourceY, x, y, width, height, sendEvent);
 }
 
 }  // extern "C"

@@ -38,16 +38,6 @@ void keepWindowPixelsOffOpenGl() {
     }
 }
 
-PixelPalette mappedPalette(const SDL_PixelFormat* format, const DisplaySurface::Palette& palette) {
-    PixelPalette colours{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const Rgb6& entry = palette[i];
-        colours[i] = SDL_MapRGB(format, expandComponent(entry.red), expandComponent(entry.green),
-                                expandComponent(entry.blue));
-    }
-    return colours;
-}
-
 SDL_Rect rectOf(const DirtyRegion& area) {
     return SDL_Rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
 }
@@ -76,6 +66,8 @@ void SdlWindow::open() {
 }
 
 void SdlWindow::close() {
+    shared_.reset();
+    sharingTried_ = false;
     if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
     window_ = nullptr;
     pixels_ = nullptr;
@@ -99,6 +91,22 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
 }
 
 bool SdlWindow::fetchPixels() {
+    if (shared_ == nullptr && sharingTried_) return fetchSdlPixels();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (shared_ != nullptr && shared_->target().width == width && shared_->target().height == height) return true;
+    shared_.reset();
+    shared_ = X11SharedImage::create(window_, width, height);
+    sharingTried_ = true;
+    if (shared_ == nullptr) return fetchSdlPixels();
+    target_ = shared_->target();
+    layout_ = layoutPicture(target_.width, target_.height);
+    redrawDue_ = true;
+    return true;
+}
+
+bool SdlWindow::fetchSdlPixels() {
     // SDL makes new pixels when the window has been resized, and frees the old ones.
     SDL_Surface* pixels = SDL_GetWindowSurface(window_);
     if (pixels == nullptr) return false;
@@ -114,25 +122,46 @@ bool SdlWindow::fetchPixels() {
     return true;
 }
 
+std::uint32_t SdlWindow::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+    if (shared_ != nullptr) return shared_->mapRgb(red, green, blue);
+    return SDL_MapRGB(pixels_->format, red, green, blue);
+}
+
+PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) const {
+    PixelPalette colours{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const Rgb6& entry = palette[i];
+        colours[i] = pixelOf(expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue));
+    }
+    return colours;
+}
+
+bool SdlWindow::present(std::span<const SDL_Rect> rects) {
+    if (shared_ != nullptr) {
+        shared_->put(rects);
+        return true;
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0) return true;
+    redrawDue_ = true;
+    return false;
+}
+
 bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
-    colours_ = mappedPalette(pixels_->format, surface.palette());
-    fillTarget(target_, SDL_MapRGB(pixels_->format, 0, 0, 0));
+    colours_ = mappedPalette(surface.palette());
+    fillTarget(target_, pixelOf(0, 0, 0));
     drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
-    if (SDL_UpdateWindowSurface(window_) != 0) return false;
+    const SDL_Rect whole{0, 0, target_.width, target_.height};
+    if (!present(std::span(&whole, 1))) return false;
     redrawDue_ = false;
     return true;
 }
 
 bool SdlWindow::redrawPicture(const DisplaySurface& surface) {
-    colours_ = mappedPalette(pixels_->format, surface.palette());
+    colours_ = mappedPalette(surface.palette());
     const DirtyRegion area = drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
     if (area.empty()) return false;
     const SDL_Rect rect = rectOf(area);
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
-        redrawDue_ = true;
-        return false;
-    }
-    return true;
+    return present(std::span(&rect, 1));
 }
 
 bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
@@ -145,11 +174,7 @@ bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& til
         if (!area.empty()) rects_.push_back(rectOf(area));
     }
     if (rects_.empty()) return false;
-    if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) {
-        redrawDue_ = true;
-        return false;
-    }
-    return true;
+    return present(rects_);
 }
 
 void SdlWindow::toggleFullscreen() {

@@ -1,12 +1,16 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The picture is drawn straight into
-// the window's own pixels (on X11 a shared-memory image), and a refresh converts and uploads
-// only the tiles that changed since the last one, and presents nothing when nothing changed.
+// the window's pixels: on a local X server an image in shared memory of our own, elsewhere the
+// window surface SDL provides. A refresh converts and uploads only the tiles that changed since
+// the last one, and presents nothing when nothing changed.
 
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/sdl_frame.h"
+#include "platform/sdl_x11_image.h"
 
 class DisplaySurface;
 struct SDL_Window;
@@ -34,13 +38,19 @@ public:
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
-    // The window's pixels as SDL has them now; a new or resized one is drawn whole.
+    // The window's pixels as they are now; new or resized ones are drawn whole.
     bool fetchPixels();
+    bool fetchSdlPixels();
+    std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
+    PixelPalette mappedPalette(const DisplaySurface::Palette& palette) const;
+    bool present(std::span<const SDL_Rect> rects);
     bool redrawWhole(const DisplaySurface& surface);
     bool redrawPicture(const DisplaySurface& surface);
     bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
 
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<X11SharedImage> shared_;
+    bool sharingTried_ = false;
     SDL_Surface* pixels_ = nullptr;  // the window's, not ours to free
     PixelTarget target_{};
     PictureLayout layout_{};
