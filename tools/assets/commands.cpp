@@ -103,7 +103,7 @@ void writeSettings(const CommandLine& line) {
     writeOutputFile(line.operands[0], records, line.force);
 }
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::size_t operandCount;
     bool takesPalette;
@@ -111,7 +111,7 @@ struct CommandSpec {
     void (*run)(const CommandLine&);
 };
 
-constexpr std::array<CommandSpec, 5> commands{{
+constexpr std::array<CommandEntry, 5> commands{{
     {"png2bsv", 2, false, false, pngToPicture},
     {"bsv2png", 2, true, true, pictureToPng},
     {"font", 2, false, false, sheetToFont},
@@ -119,10 +119,10 @@ constexpr std::array<CommandSpec, 5> commands{{
     {"settings", 2, false, false, writeSettings},
 }};
 
-const CommandSpec& findCommand(const std::string& name) {
+const CommandEntry& findCommand(const std::string& name) {
     if (name.empty()) throw AssetError("no command given (see --help)");
-    for (const CommandSpec& spec : commands) {
-        if (spec.name == name) return spec;
+    for (const CommandEntry& entry : commands) {
+        if (entry.name == name) return entry;
     }
     throw AssetError("unknown command '" + name + "' (see --help)");
 }
@@ -130,12 +130,12 @@ const CommandSpec& findCommand(const std::string& name) {
 }  // namespace
 
 void runCommand(const CommandLine& line) {
-    const CommandSpec& spec = findCommand(line.command);
-    if (line.operands.size() != spec.operandCount) {
-        throw AssetError(line.command + " takes " + std::to_string(spec.operandCount) + " file arguments, got " +
+    const CommandEntry& entry = findCommand(line.command);
+    if (line.operands.size() != entry.operandCount) {
+        throw AssetError(line.command + " takes " + std::to_string(entry.operandCount) + " file arguments, got " +
                          std::to_string(line.operands.size()) + " (see --help)");
     }
-    if (line.palette && !spec.takesPalette) throw AssetError(line.command + " takes no --palette");
-    if (line.scale && !spec.takesScale) throw AssetError(line.command + " takes no --scale");
-    spec.run(line);
+    if (line.palette && !entry.takesPalette) throw AssetError(line.command + " takes no --palette");
+    if (line.scale && !entry.takesScale) throw AssetError(line.command + " takes no --scale");
+    entry.run(line);
 }
