@@ -24,16 +24,6 @@ Colour shown(const Rgb6& entry) {
     return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 struct Geometry {
     int x = 0;
     int y = 0;
@@ -42,7 +32,7 @@ struct Geometry {
 };
 
 std::optional<Geometry> windowGeometry(const XvfbServer& x, const std::string& window) {
-    std::istringstream lines(commandOutput("DISPLAY=" + x.display() + " xdotool getwindowgeometry --shell " + window));
+    std::istringstream lines(x.outputOf("xdotool getwindowgeometry --shell " + window));
     std::map<std::string, int> values;
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');

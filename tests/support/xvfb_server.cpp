@@ -72,6 +72,10 @@ int XvfbServer::run(const std::string& command) const {
     return std::system(("DISPLAY=" + display_ + " " + command).c_str());
 }
 
+std::string XvfbServer::outputOf(const std::string& command) const {
+    return commandOutput("DISPLAY=" + display_ + " " + command);
+}
+
 std::optional<std::string> XvfbServer::findWindow(const std::string& name, int timeoutMs) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {

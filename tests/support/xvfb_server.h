@@ -31,6 +31,8 @@ public:
 
     // Runs a shell command with DISPLAY set to this server; returns its exit status.
     int run(const std::string& command) const;
+    // Runs a shell command with DISPLAY set to this server; returns its standard output.
+    std::string outputOf(const std::string& command) const;
     // The id of the first visible window whose class matches, waiting up to timeoutMs for it.
     std::optional<std::string> findWindow(const std::string& name, int timeoutMs) const;
     // Presses a key (xdotool key name) in that window.
