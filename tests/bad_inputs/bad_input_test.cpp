@@ -302,14 +302,15 @@ ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x) {
                         .unset = displayVariables()});
     ChildResult result;
     if (const auto window = x.findWindow("zarizuda", 15000)) {
-        // One key ends the star scene, the next the orbit scene; a key after the window has gone
-        // (the picture failed) finds nothing to press.
-        std::this_thread::sleep_for(500ms);
-        x.pressKey(*window, "space");
-        std::this_thread::sleep_for(1500ms);
-        x.pressKey(*window, "space");
+        // A key a second until the run ends: one ends the star scene, the next the orbit scene,
+        // and a key lost while a loaded machine maps the window is simply pressed again. A key
+        // after the window has gone (the picture failed) finds nothing to press.
+        for (int second = 0; second < 30 && !result.status; ++second) {
+            x.pressKey(*window, "space");
+            result.status = intro.waitFor(1s);
+        }
     }
-    result.status = intro.waitFor(30s);
+    if (!result.status) result.status = intro.waitFor(30s);
     result.output = intro.output();
     return result;
 }

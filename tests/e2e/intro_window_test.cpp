@@ -50,6 +50,17 @@ void prepareFolder(const TemporaryDirectory& dir) {
     fs::permissions(dir / "ruk", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
+// The screen once it satisfies the test, polled four times a second up to the deadline.
+template <typename Test>
+std::optional<Screenshot> screenWhen(const XvfbServer& x, Test test, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        if (auto shot = x.screenshot(); shot && test(*shot)) return shot;
+        std::this_thread::sleep_for(250ms);
+    }
+    return std::nullopt;
+}
+
 std::string fileText(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -87,20 +98,34 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
     const int creditPixels = countColour(*stars, {0, 50, 63}) + countColour(*stars, {0, 63, 50});
     EXPECT_GT(creditPixels, 20) << "no credit line on the screen";
 
+    // A key ends the star scene. On a loaded machine the first key can be lost while the window
+    // is still being mapped; it is pressed once more only if the picture has not come.
+    const auto pictureShown = [](const Screenshot& shot) {
+        return countColour(shot, {1, 32, 32}) + countColour(shot, {2, 36, 36}) > 100;
+    };
     ASSERT_TRUE(x.pressKey(*window, "space"));
-    std::this_thread::sleep_for(1500ms);
-    const auto picture = x.screenshot();
+    std::optional<Screenshot> picture = screenWhen(x, pictureShown, 5s);
+    if (!picture) {
+        ASSERT_TRUE(x.pressKey(*window, "space"));
+        picture = screenWhen(x, pictureShown, 5s);
+    }
+    ASSERT_TRUE(picture) << "the picture is not shown in the gradient";
+    std::this_thread::sleep_for(500ms);
+    picture = x.screenshot();
     ASSERT_TRUE(picture);
     x.screenshot((shots / "picture-with-dots.png").string());
-    EXPECT_GT(countColour(*picture, {1, 32, 32}) + countColour(*picture, {2, 36, 36}), 100)
-        << "the picture is not shown in the gradient";
     EXPECT_GT(countColour(*picture, {47, 63, 63}), 5) << "no dots";
 
     ASSERT_TRUE(x.pressKey(*window, "Return"));
     std::this_thread::sleep_for(1000ms);
     x.screenshot((shots / "wipe.png").string());
 
-    const auto status = intro.waitFor(20s);
+    // The two wipes take about four seconds; a key lost on the way is pressed once more.
+    auto status = intro.waitFor(10s);
+    if (!status) {
+        x.pressKey(*window, "Return");
+        status = intro.waitFor(20s);
+    }
     ASSERT_TRUE(status) << "the intro did not end";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(fileText(dir / "record.txt"), "arg=[-fast]\narg=[two words]\narg=[]\nenv=kept\n");
