@@ -1,44 +1,62 @@
 #include "platform/sdl_retrace_clock.h"
 
-#include <algorithm>
-
-RetraceClock::~RetraceClock() { stop(); }
+using std::chrono::steady_clock;
 
 void RetraceClock::start(std::atomic<bool>* checkFlag, Period period) {
-    if (ticker_.joinable()) return;
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = false;
-        checkFlag_ = checkFlag;
-    }
-    ticker_ = std::thread([this, period] { run(std::chrono::steady_clock::now(), period); });
+    std::lock_guard lock(mutex_);
+    if (running_) return;
+    origin_ = steady_clock::now();
+    period_ = period;
+    checkFlag_ = checkFlag;
+    running_ = true;
 }
 
 void RetraceClock::stop() {
-    if (!ticker_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        if (!running_) return;
+        serialAtOrigin_ = serialAt(steady_clock::now());
+        running_ = false;
     }
     changed_.notify_all();
-    ticker_.join();
+}
+
+bool RetraceClock::running() const {
+    std::lock_guard lock(mutex_);
+    return running_;
 }
 
 std::uint64_t RetraceClock::serial() const {
     std::lock_guard lock(mutex_);
-    return serial_;
+    return serialAt(steady_clock::now());
+}
+
+std::uint64_t RetraceClock::serialAt(TimePoint now) const {
+    if (!running_ || now < origin_) return serialAtOrigin_;
+    return serialAtOrigin_ + static_cast<std::uint64_t>((now - origin_) / period_);
+}
+
+RetraceClock::TimePoint RetraceClock::deadlineOf(std::uint64_t tick) const {
+    return origin_ + static_cast<std::int64_t>(tick - serialAtOrigin_) * period_;
 }
 
 bool RetraceClock::waitForTick(std::uint64_t& seen) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return serial_ != seen || woken_ || stopping_; });
-    // A wake goes first: the caller polls and asks again, and then finds the tick at once.
-    if (woken_ || serial_ == seen) {
-        woken_ = false;
-        return false;
+    while (true) {
+        // A wake goes first: the caller polls and asks again, and then finds the tick at once.
+        if (woken_) {
+            woken_ = false;
+            return false;
+        }
+        if (!running_) return false;
+        const std::uint64_t now = serialAt(steady_clock::now());
+        if (now != seen) {
+            seen = now;
+            if (checkFlag_ != nullptr) checkFlag_->store(true, std::memory_order_release);
+            return true;
+        }
+        changed_.wait_until(lock, deadlineOf(now + 1));
     }
-    seen = serial_;
-    return true;
 }
 
 void RetraceClock::wake() {
@@ -47,23 +65,4 @@ void RetraceClock::wake() {
         woken_ = true;
     }
     changed_.notify_all();
-}
-
-void RetraceClock::run(std::chrono::steady_clock::time_point origin, Period period) {
-    // Deadlines are absolute multiples of the period from the origin, so sleeping late never
-    // makes the clock drift; ticks missed while the process was held up are skipped, not caught
-    // up in a burst.
-    std::int64_t next = 1;
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        const auto deadline = origin + next * period;
-        if (changed_.wait_until(lock, deadline, [this] { return stopping_; })) break;
-        ++serial_;
-        if (checkFlag_ != nullptr) checkFlag_->store(true, std::memory_order_release);
-        const auto behind = (std::chrono::steady_clock::now() - origin) / period;
-        next = std::max<std::int64_t>(next + 1, static_cast<std::int64_t>(behind) + 1);
-        lock.unlock();
-        changed_.notify_all();
-        lock.lock();
-    }
 }

@@ -1,14 +1,15 @@
 #pragma once
-// The retrace signal on a desktop: a thread that sleeps until each absolute deadline of a steady
-// 60 Hz clock, counts the tick, raises the runtime's check flag (so that a due refresh is shown
-// even by steps that do not wait) and wakes whoever waits for the tick.
+// The retrace signal on a desktop: a steady 60 Hz clock whose ticks begin at absolute deadlines
+// from its start. Nothing runs between ticks: the tick's number is read off the clock, and a wait
+// sleeps until the next deadline itself, so a frame costs the waiting thread one wake-up and no
+// other thread any. A wait that returns on a new tick raises the runtime's check flag, so that
+// the poll after it looks at the window's events once a frame.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 class RetraceClock {
 public:
@@ -17,32 +18,38 @@ public:
         std::chrono::duration_cast<Period>(std::chrono::duration<std::int64_t, std::ratio<1, 60>>(1));
 
     RetraceClock() = default;
-    ~RetraceClock();
+    ~RetraceClock() = default;
     RetraceClock(const RetraceClock&) = delete;
     RetraceClock& operator=(const RetraceClock&) = delete;
 
-    // Starts ticking (if not yet ticking); each tick raises checkFlag when it is given.
+    // Starts ticking (if not yet ticking); a wait that sees a new tick raises checkFlag when it is
+    // given. A clock started again goes on counting from where it stopped.
     void start(std::atomic<bool>* checkFlag, Period period = retracePeriod);
+    // Ends any wait; the serial stays where it was until the next start.
     void stop();
-    bool running() const { return ticker_.joinable(); }
+    bool running() const;
 
-    // Ticks begun since start.
+    // Ticks begun since the first start. Deadlines missed while the process was held up count as
+    // begun: the clock never drifts and never catches up in a burst.
     std::uint64_t serial() const;
     // Blocks until the serial differs from `seen` (then stores it there and returns true) or
-    // until wake() (returns false, also when a tick has begun as well). A wake that came while
-    // nobody waited ends the next wait.
+    // until wake() or stop() (returns false, also when a tick has begun as well). A wake that
+    // came while nobody waited ends the next wait.
     bool waitForTick(std::uint64_t& seen);
     // Thread-safe and short: called from the audio side.
     void wake();
 
 private:
-    void run(std::chrono::steady_clock::time_point origin, Period period);
+    using TimePoint = std::chrono::steady_clock::time_point;
+    std::uint64_t serialAt(TimePoint now) const;
+    TimePoint deadlineOf(std::uint64_t tick) const;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::uint64_t serial_ = 0;
+    TimePoint origin_{};
+    Period period_ = retracePeriod;
+    std::uint64_t serialAtOrigin_ = 0;  // the count carried over from earlier runs
+    bool running_ = false;
     bool woken_ = false;
-    bool stopping_ = false;
     std::atomic<bool>* checkFlag_ = nullptr;
-    std::thread ticker_;
 };

@@ -30,6 +30,25 @@ TEST(RetraceClock, EachWaitReturnsOnANewTickAndTheTickRaisesTheCheckFlag) {
     EXPECT_FALSE(clock.running());
 }
 
+TEST(RetraceClock, AClockStartedAgainGoesOnFromWhereItStopped) {
+    RetraceClock clock;
+    clock.start(nullptr, 1ms);
+    std::uint64_t seen = 0;
+    ASSERT_TRUE(clock.waitForTick(seen));
+    ASSERT_TRUE(clock.waitForTick(seen));
+    clock.stop();
+    const std::uint64_t atStop = clock.serial();
+    EXPECT_GE(atStop, seen);
+    EXPECT_FALSE(clock.waitForTick(seen));  // a stopped clock has no ticks to wait for
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(clock.serial(), atStop);
+    clock.start(nullptr, 1ms);
+    EXPECT_GE(clock.serial(), atStop);  // never back to a tick that was already shown
+    seen = atStop;
+    ASSERT_TRUE(clock.waitForTick(seen));
+    EXPECT_GT(seen, atStop);
+}
+
 // A clock whose next tick is an hour away: only a wake can end a wait.
 class StillClock : public ::testing::Test {
 protected:
