@@ -10,7 +10,7 @@
 namespace {
 
 using std::chrono::steady_clock;
-constexpr auto silentClockPeriod = std::chrono::milliseconds(10);
+constexpr auto silentClockPeriod = std::chrono::milliseconds(40);  // about a device's block
 constexpr auto progressGuard = std::chrono::milliseconds(50);
 
 // floor(elapsed * rate), in whole seconds and the rest so that long runs cannot overflow.

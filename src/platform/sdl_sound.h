@@ -18,8 +18,10 @@ class SquareWaveSynthesiser;
 class SdlSound {
 public:
     static constexpr int requestedRate = 48000;
-    // At most this many samples per callback: about 11 ms at 48 kHz keeps the latency low.
-    static constexpr int bufferSamples = 512;
+    // Samples per callback: about 43 ms at 48 kHz, so the audio thread wakes 23 times a second.
+    // A tune needs no lower latency: its shortest refill window (the last note of a phrase,
+    // 0.22 s) holds five such blocks.
+    static constexpr int bufferSamples = 2048;
 
     SdlSound();
     ~SdlSound();
