@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "display/display_surface.h"
@@ -32,6 +33,21 @@ bool environmentHas(const char* name) {
 bool displayReachable() {
     return environmentHas("SDL_VIDEODRIVER") || environmentHas("DISPLAY") ||
            environmentHas("WAYLAND_DISPLAY");
+}
+
+// The drivers that show a window on a display server. When SDL cannot reach the server it goes on
+// to drivers that nobody sees (offscreen, dummy): the intro would then run invisibly, waiting for a
+// key that cannot be pressed. Those are used only when SDL_VIDEODRIVER names them.
+bool showsAWindow(const char* driver) {
+    if (driver == nullptr) return false;
+    const std::string_view name(driver);
+    return name == "x11" || name == "wayland";
+}
+
+std::string unreachableDisplay() {
+    const char* name = environmentHas("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+    return std::string("No display (") + name + "=" + std::getenv(name) +
+           " cannot be opened): set DISPLAY, or SDL_VIDEODRIVER";
 }
 
 // The surface is lent to the platform read-only, except for its change record, which exists for
@@ -153,6 +169,11 @@ void SdlPlatform::openDisplay(const DisplaySurface& surface) {
                                      "): set DISPLAY, or SDL_VIDEODRIVER");
         }
         s.videoInitialised = true;
+        if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            s.videoInitialised = false;
+            throw DisplayUnavailable(unreachableDisplay());
+        }
     }
     try {
         s.window.open();

@@ -169,3 +169,20 @@ TEST(IntroWindow, WithoutAnyDisplayTheReportSaysWhatToSet) {
         << result.output;
     EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
 }
+
+TEST(IntroWindow, ADisplayThatCannotBeOpenedIsReportedNotRunInvisibly) {
+    TemporaryDirectory dir;
+    prepareFolder(dir);
+    const ChildResult result = runChild(binDir() + "/zarizuda", {},
+                                        {.directory = dir.path(),
+                                         .environment = {{"DISPLAY", ":987"}, {"SDL_AUDIODRIVER", "dummy"}},
+                                         .unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+                                        20s);
+    ASSERT_TRUE(result.status) << "the intro kept running without a display";
+    EXPECT_EQ(*result.status, 255);
+    EXPECT_TRUE(std::regex_match(result.output,
+                                 std::regex("\r\nNo display \\(DISPLAY=:987 cannot be opened\\): set DISPLAY, or "
+                                            "SDL_VIDEODRIVER in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << result.output;
+    EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
+}
