@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -154,35 +155,39 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
     EXPECT_NEAR(static_cast<double>(notes[6].first - notes[5].last), samplesOfTicks(15, rate), 1.0);
 }
 
-TEST(IntroWindow, WithoutAnyDisplayTheReportSaysWhatToSet) {
+// Without a display that people can see, the intro ends with a report instead of running
+// invisibly (SDL would otherwise fall through to its offscreen driver and wait for a key forever).
+struct NoDisplayCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    const char* report;  // the text before " in module"
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class IntroWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(IntroWithoutDisplay, EndsWithAReportThatSaysWhatToSet) {
+    const NoDisplayCase& c = GetParam();
     TemporaryDirectory dir;
     prepareFolder(dir);
+    std::map<std::string, std::string> environment = c.environment;
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    std::vector<std::string> unset{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (!environment.contains("DISPLAY")) unset.push_back("DISPLAY");
     const ChildResult result = runChild(binDir() + "/zarizuda", {},
-                                        {.directory = dir.path(),
-                                         .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-                                        20s);
-    ASSERT_TRUE(result.status);
+                                        {.directory = dir.path(), .environment = environment, .unset = unset}, 20s);
+    ASSERT_TRUE(result.status) << "the intro kept running without a display";
     EXPECT_EQ(*result.status, 255);
-    EXPECT_TRUE(std::regex_match(result.output,
-                                 std::regex("\r\nNo display: set DISPLAY, or SDL_VIDEODRIVER in module "
-                                            "ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+    EXPECT_EQ(result.output.substr(0, result.output.find(" in module")), std::string("\r\n") + c.report);
+    EXPECT_TRUE(std::regex_search(result.output, std::regex(" in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
         << result.output;
     EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
 }
 
-TEST(IntroWindow, ADisplayThatCannotBeOpenedIsReportedNotRunInvisibly) {
-    TemporaryDirectory dir;
-    prepareFolder(dir);
-    const ChildResult result = runChild(binDir() + "/zarizuda", {},
-                                        {.directory = dir.path(),
-                                         .environment = {{"DISPLAY", ":987"}, {"SDL_AUDIODRIVER", "dummy"}},
-                                         .unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-                                        20s);
-    ASSERT_TRUE(result.status) << "the intro kept running without a display";
-    EXPECT_EQ(*result.status, 255);
-    EXPECT_TRUE(std::regex_match(result.output,
-                                 std::regex("\r\nNo display \\(DISPLAY=:987 cannot be opened\\): set DISPLAY, or "
-                                            "SDL_VIDEODRIVER in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << result.output;
-    EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntroWithoutDisplay,
+    ::testing::Values(NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER"},
+                      NoDisplayCase{"NamedButUnreachable",
+                                    {{"DISPLAY", ":987"}},
+                                    "No display (DISPLAY=:987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
