@@ -164,9 +164,9 @@ struct NoDisplayCase {
 };
 void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 
-class IntroWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+class IntroWindowUnavailable : public ::testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(IntroWithoutDisplay, EndsWithAReportThatSaysWhatToSet) {
+TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
     const NoDisplayCase& c = GetParam();
     TemporaryDirectory dir;
     prepareFolder(dir);
@@ -185,7 +185,7 @@ TEST_P(IntroWithoutDisplay, EndsWithAReportThatSaysWhatToSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IntroWithoutDisplay,
+    Cases, IntroWindowUnavailable,
     ::testing::Values(NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER"},
                       NoDisplayCase{"NamedButUnreachable",
                                     {{"DISPLAY", ":987"}},
