@@ -171,6 +171,7 @@ private:
     // Coordinates on the surface only.
     void markDirty(int x0, int y0, int x1, int y1);
     void markPixelDirty(int x, int y);
+    void growDirtyRegion(int x0, int y0, int x1, int y1);
 
     Attributes pixels_{};
     Palette palette_{};
@@ -208,6 +209,15 @@ inline DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
 inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
     const std::size_t marks = static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
     for (int row = y0; row <= y1; ++row) std::memset(&changeMarks_[index(x0, row) / pixelsPerMark], 1, marks);
+    growDirtyRegion(x0, y0, x1, y1);
+}
+
+inline void DisplaySurface::markPixelDirty(int x, int y) {
+    changeMarks_[index(x, y) / pixelsPerMark] = 1;
+    growDirtyRegion(x, y, x, y);
+}
+
+inline void DisplaySurface::growDirtyRegion(int x0, int y0, int x1, int y1) {
     if (dirty_.empty()) {
         dirty_ = {x0, y0, x1, y1};
         return;
@@ -216,18 +226,6 @@ inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
     if (y0 < dirty_.y0) dirty_.y0 = y0;
     if (x1 > dirty_.x1) dirty_.x1 = x1;
     if (y1 > dirty_.y1) dirty_.y1 = y1;
-}
-
-inline void DisplaySurface::markPixelDirty(int x, int y) {
-    changeMarks_[index(x, y) / pixelsPerMark] = 1;
-    if (dirty_.empty()) {
-        dirty_ = {x, y, x, y};
-        return;
-    }
-    if (x < dirty_.x0) dirty_.x0 = x;
-    if (y < dirty_.y0) dirty_.y0 = y;
-    if (x > dirty_.x1) dirty_.x1 = x;
-    if (y > dirty_.y1) dirty_.y1 = y;
 }
 
 inline void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {

@@ -12,35 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace {
-
-std::vector<std::string> environmentFor(const std::map<std::string, std::string>& additions,
-                                        const std::vector<std::string>& unset) {
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& name : unset) variables.erase(name);
-    for (const auto& [name, value] : additions) variables[name] = value;
-    std::vector<std::string> result;
-    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
-    return result;
-}
 
 // Through the system calls: the C library's wrappers are not declared for C++ in every version.
 int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 void pidfdSignal(int pidfd, int number) { ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0); }
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
 
 }  // namespace
 
@@ -48,9 +26,9 @@ IntroRun::IntroRun(const std::string& program, const std::filesystem::path& dire
                    const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset)
     : outputFile_(directory / "intro-output") {
     std::vector<std::string> argv{program};
-    std::vector<std::string> envp = environmentFor(environment, unset);
-    auto argvPointers = pointersTo(argv);
-    auto envpPointers = pointersTo(envp);
+    std::vector<std::string> envp = mergedEnvironment(environment, unset);
+    auto argvPointers = nullTerminatedPointers(argv);
+    auto envpPointers = nullTerminatedPointers(envp);
     const std::string where = directory.string();
     const std::string output = outputFile_.string();
 

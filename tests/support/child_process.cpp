@@ -12,38 +12,35 @@
 
 extern char** environ;
 
-namespace {
-
-std::vector<std::string> mergedEnvironment(const ChildProcess::Options& options) {
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& additions,
+                                           const std::vector<std::string>& unset) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const auto equals = text.find('=');
         if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    for (const auto& name : options.unset) variables.erase(name);
-    for (const auto& [name, value] : options.environment) variables[name] = value;
+    for (const auto& name : unset) variables.erase(name);
+    for (const auto& [name, value] : additions) variables[name] = value;
     std::vector<std::string> result;
     for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
     return result;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
+std::vector<char*> nullTerminatedPointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
     for (auto& text : texts) result.push_back(text.data());
     result.push_back(nullptr);
     return result;
 }
 
-}  // namespace
-
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const Options& options) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envp = mergedEnvironment(options);
-    auto argvPointers = pointers(argv);
-    auto envpPointers = pointers(envp);
+    std::vector<std::string> envp = mergedEnvironment(options.environment, options.unset);
+    auto argvPointers = nullTerminatedPointers(argv);
+    auto envpPointers = nullTerminatedPointers(envp);
     const std::string directory = options.directory.string();
 
     int pipeFds[2];

@@ -49,3 +49,10 @@ struct ChildResult {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildProcess::Options& options,
                      std::chrono::milliseconds deadline = std::chrono::seconds(60));
+
+// Our environment with `unset` removed and `additions` added or replacing, as NAME=value texts.
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& additions,
+                                           const std::vector<std::string>& unset);
+// Pointers to the texts and a null pointer after them, as execve takes them; valid while the
+// texts are.
+std::vector<char*> nullTerminatedPointers(std::vector<std::string>& texts);

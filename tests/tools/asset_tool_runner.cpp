@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/child_process.h"
 #include "support/temporary_directory.h"
 
 extern char** environ;
@@ -50,9 +51,7 @@ ToolRun runProgram(const std::filesystem::path& programPath, const std::vector<s
 
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = nullTerminatedPointers(words);
 
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
