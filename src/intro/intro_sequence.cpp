@@ -39,6 +39,8 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
     }
     checkGameProgram();
     shutDown(runtime);
+    // A signal that came while the intro shut down still ends it instead of starting the game.
+    runtime.platform.service(runtime.surface);
     return execGameProgram(gameArguments);
 }
 
@@ -106,8 +108,13 @@ int endWithReport(Runtime& runtime, const std::string& message, const std::strin
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
             runtime.platform.waitForAnyKey();
-        } catch (const ProgramInterrupted&) {
-            // Closing the window answers the prompt as well.
+        } catch (const ProgramInterrupted& interrupted) {
+            // Closing the window answers the prompt as well; a signal ends the program with its
+            // own status.
+            if (interrupted.exitStatus != 0) {
+                runtime.platform.restoreDisplay();
+                return interrupted.exitStatus;
+            }
         }
         writeToStandardOutput("\r\n");
     }

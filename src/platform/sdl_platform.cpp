@@ -232,6 +232,8 @@ void SdlPlatform::waitForAnyKey() {
         if (s.lastSurface != nullptr) service(*s.lastSurface);
         else s.throwIfInterrupted();
     };
+    // Keys are neither echoed nor collected into lines from the start, the pause included.
+    RawTerminalMode raw;
     // A short pause first, so that the key that was being held when the stop came is not taken
     // for the answer.
     const auto pauseEnd = std::chrono::steady_clock::now() + promptPause;
@@ -239,7 +241,6 @@ void SdlPlatform::waitForAnyKey() {
         serviceWindow();
         std::this_thread::sleep_for(consolePollInterval);
     }
-    RawTerminalMode raw;
     discardConsoleInput();
     s.pumpEvents();
     s.keys.clear();
