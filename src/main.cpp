@@ -1,10 +1,31 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "intro/intro_sequence.h"
 #include "platform/sdl_platform.h"
 
+namespace {
+
+// A standard stream that was closed at start would otherwise be taken by the next file opened,
+// and the report would land in it.
+void openMissingStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    openMissingStandardStreams();
     const std::vector<std::string> gameArguments(argv + 1, argv + argc);
     SdlPlatform platform;
     return runIntroProgram(platform, gameArguments, HandOffMode::Exec);

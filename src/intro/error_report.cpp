@@ -1,18 +1,65 @@
 #include "intro/error_report.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
+
+namespace {
+
+// A reader that takes nothing for this long is taken to be gone: the report is dropped.
+constexpr int writableWithinMs = 2000;
+
+// While it lives, SIGPIPE is blocked on this thread, and one raised by a write to a pipe whose
+// reader is gone is taken off again: the write then merely fails with EPIPE.
+class BrokenPipeAsError {
+public:
+    BrokenPipeAsError() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeAsError() {
+        if (raised_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+    void noteBrokenPipe() { raised_ = sigismember(&previous_, SIGPIPE) == 0; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool raised_ = false;
+};
+
+bool writableSoon() {
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, writableWithinMs) > 0 && (out.revents & POLLOUT) != 0;
+}
+
+}  // namespace
 
 std::string errorReport(const std::string& message, const std::string& location) {
     return "\r\n" + message + " in module ZARIZUDA at address " + location + "\r\n";
 }
 
 void writeToStandardOutput(const std::string& text) {
+    BrokenPipeAsError pipeGuard;
     std::size_t written = 0;
+    // A closed, broken or full output drops the rest; a stalled one is waited for a while only.
     while (written < text.size()) {
+        if (!writableSoon()) return;
         const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
         if (n <= 0) return;  // nowhere left to report to
         written += static_cast<std::size_t>(n);
     }
