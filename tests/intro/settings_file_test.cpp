@@ -11,11 +11,11 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 
@@ -42,21 +42,10 @@ protected:
     TemporaryDirectory dir;
     std::string path() const { return (dir / "ruk.set").string(); }
 
-    // Root reads and writes every file whatever its mode, so a test of modes reads in a child
-    // that gives root's rights up first. The child's exit status: `read`'s result, 3 when no
-    // unprivileged user could be taken, 4 to 6 when the child could not be run.
+    // The read of a test of modes, by a child without root's rights in the opened-up directory.
     int withoutRootsRights(const std::function<int()>& read) {
-        if (::chmod(dir.path().c_str(), 0755) != 0) return 4;
-        const pid_t reader = ::fork();
-        if (reader < 0) return 5;
-        if (reader == 0) {
-            const bool root = ::geteuid() == 0;
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-            ::_exit(read());
-        }
-        int status = 0;
-        if (::waitpid(reader, &status, 0) != reader || !WIFEXITED(status)) return 6;
-        return WEXITSTATUS(status);
+        if (::chmod(dir.path().c_str(), 0755) != 0) return 5;
+        return exitStatusWithoutRootsRights(read);
     }
 };
 
@@ -122,7 +111,7 @@ TEST_F(SettingsFile, AReadOnlyFileReadsNormally) {
         }
         return value == 25 ? 0 : 2;
     });
-    EXPECT_EQ(status, 0) << "1: an error stop, 2: another value, 3: no unprivileged user";
+    EXPECT_EQ(status, 0) << "1: an error stop, 2: another value, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
@@ -153,7 +142,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsAnAccessError) {
         }
         return 2;
     });
-    EXPECT_EQ(status, 0) << "1: another message, 2: read normally, 3: no unprivileged user";
+    EXPECT_EQ(status, 0) << "1: another message, 2: read normally, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
