@@ -13,8 +13,8 @@
 #include "effects/starfield_state.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
-#include "platform/sdl_frame.h"
-#include "platform/virtual_platform.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/virtual/virtual_platform.h"
 
 namespace {
 
@@ -78,11 +78,12 @@ void starFrameShownInWindow(benchmark::State& state) {
     const PixelPalette colours = argbPalette(runtime->surface.palette());
     std::vector<DirtyRegion> spans;
     std::vector<DirtyRegion> uploads;
-    Starfield field;
-    field.enter(*runtime);
+    SceneContext scene = runtime->scene();
+    Starfield field(runtime->credits, runtime->font);
+    field.enter(scene, runtime->objectCount);
     for (auto _ : state) {
-        field.updateStars(*runtime);
-        field.drawStars(*runtime);
+        field.updateStars(scene);
+        field.drawStars(scene);
         const DirtyTiles tiles = runtime->surface.takeDirtyTiles();
         collectSpanRuns(tiles, spans);
         drawRegions(runtime->surface.attributes(), colours, spans, layout, target);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "asset_error.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "marble_slab.h"
 #include "output_file.h"
 #include "palettes.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "display/display_surface.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "intro/error_report.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

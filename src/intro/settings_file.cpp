@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "display/memory_image_file.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {

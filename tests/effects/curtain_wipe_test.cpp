@@ -38,13 +38,13 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
 
 TEST(RunCurtainWipe, CoversTheWholeSurfaceInTheColour) {
     SceneRig rig;
-    DisplaySurface& surface = rig.runtime.surface;
+    DisplaySurface& surface = rig.surface;
     surface.fillBox(PointI{100, 100}, PointI{500, 300}, 7);
     const std::int16_t first = 0;
     const std::int16_t second = 15;
-    runCurtainWipe(rig.runtime, first);
+    runCurtainWipe(rig.scene, first);
     EXPECT_TRUE(everyPixelIs(surface, 0));
-    runCurtainWipe(rig.runtime, second);
+    runCurtainWipe(rig.scene, second);
     EXPECT_TRUE(everyPixelIs(surface, 15));
 }
 
@@ -68,7 +68,7 @@ TEST(RunCurtainWipe, ShowsEachOf120PassesOnATickOfItsOwn) {
         if (tick == 120) lastPassCovered = everyPixelIs(surface, colour);
     });
     const std::int16_t wipeColour = colour;
-    runCurtainWipe(rig.runtime, wipeColour);
+    runCurtainWipe(rig.scene, wipeColour);
     EXPECT_EQ(rig.platform.tick(), 120);
     EXPECT_TRUE(firstPassCovered) << "every step is at least 4, so rows 0 to 4 after one pass";
     ASSERT_EQ(columnZeroRows.size(), 120u);
@@ -89,6 +89,6 @@ TEST(RunCurtainWipe, ReadsTheCallersColourForEveryFill) {
     rig.platform.setTickObserver([&](std::int64_t tick, const DisplaySurface&) {
         if (tick == 60) colour = 11;
     });
-    runCurtainWipe(rig.runtime, colour);
-    EXPECT_TRUE(everyPixelIs(rig.runtime.surface, 11));
+    runCurtainWipe(rig.scene, colour);
+    EXPECT_TRUE(everyPixelIs(rig.surface, 11));
 }

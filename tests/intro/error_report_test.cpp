@@ -7,9 +7,9 @@
 
 #include <regex>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "display/display_surface.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;

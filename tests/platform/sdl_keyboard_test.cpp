@@ -1,4 +1,4 @@
-#include "platform/sdl_keyboard.h"
+#include "platform/sdl/sdl_keyboard.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The SDL platform without a screen: SDL's dummy video driver makes a window that is never
 // shown, which is enough for the clock, the wake, the signals and the sound.
 
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "display/display_surface.h"
-#include "platform/sdl_frame.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/sdl/sdl_platform.h"
 #include "support/xvfb_server.h"
 
 namespace {

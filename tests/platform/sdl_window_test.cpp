@@ -1,7 +1,7 @@
 // The window's refresh on SDL's dummy video driver: what a refresh presents and when it presents
 // nothing at all.
 
-#include "platform/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "display/display_surface.h"
-#include "platform/sdl_frame.h"
+#include "platform/sdl/window_pixels.h"
 
 namespace {
 

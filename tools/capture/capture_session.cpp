@@ -4,7 +4,7 @@
 
 #include "frame_files.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "replacing_file.h"
 #include "video_recorder.h"
 #include "wav_encoder.h"

@@ -1,4 +1,4 @@
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 
 #include <algorithm>
 #include <span>
@@ -25,19 +25,19 @@ VirtualPlatform::~VirtualPlatform() = default;
 
 void VirtualPlatform::connect(std::atomic<bool>& checkFlag) { checkFlag_ = &checkFlag; }
 
-void VirtualPlatform::openDisplay(const DisplaySurface& surface) {
+void VirtualPlatform::openDisplay(DisplaySurface& surface) {
     displayOpen_ = true;
     restored_ = false;
     lastSurface_ = &surface;
 }
 
-bool VirtualPlatform::waitForRetrace(const DisplaySurface& surface) {
+bool VirtualPlatform::waitForRetrace(DisplaySurface& surface) {
     lastSurface_ = &surface;
     advanceOneTick(&surface);
     return true;
 }
 
-void VirtualPlatform::service(const DisplaySurface&) {
+void VirtualPlatform::service(DisplaySurface&) {
     // Nothing to refresh and no window events: virtual time only moves inside the waits.
 }
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_time.h"
+#include "platform/posix/time_of_day.h"
 
 #include <ctime>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/sdl_frame.h"
+#include "platform/sdl/window_pixels.h"
 
 struct SDL_Window;
 struct SDL_Rect;

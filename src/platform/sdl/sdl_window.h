@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl_frame.h"
-#include "platform/sdl_x11_image.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/sdl/x11_image.h"
 
 class DisplaySurface;
 struct SDL_Window;

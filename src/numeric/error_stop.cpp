@@ -1,4 +1,4 @@
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 #include <cstdio>
 
@@ -19,7 +19,7 @@ std::uint16_t tagOfFile(std::string_view path) {
 }  // namespace
 
 ErrorStop::ErrorStop(std::string message, std::source_location where)
-    : std::runtime_error(message),
+    : ProgramStop(message),
       message_(std::move(message)),
       fileTag_(tagOfFile(where.file_name())),
       line_(static_cast<std::uint16_t>(where.line())) {}

@@ -1,4 +1,4 @@
-#include "platform/sdl_retrace_clock.h"
+#include "platform/posix/retrace_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@ public:
     ~SdlPlatform() override;
 
     void connect(std::atomic<bool>& checkFlag) override;
-    void openDisplay(const DisplaySurface& surface) override;
-    bool waitForRetrace(const DisplaySurface& surface) override;
+    void openDisplay(DisplaySurface& surface) override;
+    bool waitForRetrace(DisplaySurface& surface) override;
     void wake() override;
-    void service(const DisplaySurface& surface) override;
+    void service(DisplaySurface& surface) override;
     std::string pollKey() override;
     TimeOfDay timeOfDay() override;
     double steadySeconds() override;

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <source_location>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-class ErrorStop : public std::runtime_error {
+#include "numeric/program_stop.h"
+
+class ErrorStop : public ProgramStop {
 public:
     ErrorStop(std::string message, std::source_location where);
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_console.h"
+#include "platform/posix/console.h"
 
 #include <poll.h>
 #include <unistd.h>

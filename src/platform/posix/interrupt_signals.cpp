@@ -1,4 +1,4 @@
-#include "platform/sdl_signals.h"
+#include "platform/posix/interrupt_signals.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "display/display_surface.h"
-#include "platform/sdl_console.h"
-#include "platform/sdl_keyboard.h"
-#include "platform/sdl_retrace_clock.h"
-#include "platform/sdl_signals.h"
-#include "platform/sdl_sound.h"
-#include "platform/sdl_time.h"
-#include "platform/sdl_window.h"
+#include "platform/posix/console.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/posix/retrace_clock.h"
+#include "platform/posix/interrupt_signals.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/posix/time_of_day.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -50,12 +50,6 @@ std::string unreachableDisplay() {
            " cannot be opened): set DISPLAY, or SDL_VIDEODRIVER";
 }
 
-// The surface is lent to the platform read-only, except for its change record, which exists for
-// the presenter to take. The runtime's surface is never a const object.
-DisplaySurface& changeRecordOf(const DisplaySurface& surface) {
-    return const_cast<DisplaySurface&>(surface);
-}
-
 }  // namespace
 
 struct SdlPlatform::State {
@@ -65,7 +59,7 @@ struct SdlPlatform::State {
     SdlWindow window;
     SdlSound sound;
     KeyboardBuffer keys;
-    const DisplaySurface* lastSurface = nullptr;
+    DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;
     bool closeRequested = false;
     std::uint64_t seenTick = 0;                   // the tick the last retrace wait returned on
@@ -79,8 +73,8 @@ struct SdlPlatform::State {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
         if (closeRequested) throw ProgramInterrupted{0};
     }
-    void refresh(const DisplaySurface& surface, std::uint64_t tick) {
-        window.refresh(changeRecordOf(surface));
+    void refresh(DisplaySurface& surface, std::uint64_t tick) {
+        window.refresh(surface);
         presentedTick = tick;
     }
     void pumpEvents();
@@ -160,7 +154,7 @@ void SdlPlatform::connect(std::atomic<bool>& checkFlag) {
     state_->signals.connect(&checkFlag);
 }
 
-void SdlPlatform::openDisplay(const DisplaySurface& surface) {
+void SdlPlatform::openDisplay(DisplaySurface& surface) {
     State& s = *state_;
     if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
     if (!s.videoInitialised) {
@@ -187,7 +181,7 @@ void SdlPlatform::openDisplay(const DisplaySurface& surface) {
     s.refresh(surface, s.clock.serial());
 }
 
-bool SdlPlatform::waitForRetrace(const DisplaySurface& surface) {
+bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
@@ -198,7 +192,7 @@ bool SdlPlatform::waitForRetrace(const DisplaySurface& surface) {
 
 void SdlPlatform::wake() { state_->clock.wake(); }
 
-void SdlPlatform::service(const DisplaySurface& surface) {
+void SdlPlatform::service(DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.throwIfInterrupted();

@@ -27,7 +27,8 @@ struct VirtualPlatformOptions {
 };
 
 // Thrown by the virtual platform once the tick limit set by stopAfterTick has passed.
-struct VirtualRunStopped {
+struct VirtualRunStopped : ProgramStop {
+    explicit VirtualRunStopped(std::int64_t stoppedAt) : ProgramStop("virtual run stopped"), tick(stoppedAt) {}
     std::int64_t tick;
 };
 
@@ -53,10 +54,10 @@ public:
     bool displayRestored() const { return restored_; }
 
     void connect(std::atomic<bool>& checkFlag) override;
-    void openDisplay(const DisplaySurface& surface) override;
-    bool waitForRetrace(const DisplaySurface& surface) override;
+    void openDisplay(DisplaySurface& surface) override;
+    bool waitForRetrace(DisplaySurface& surface) override;
     void wake() override {}
-    void service(const DisplaySurface& surface) override;
+    void service(DisplaySurface& surface) override;
     std::string pollKey() override;
     TimeOfDay timeOfDay() override;
     double steadySeconds() override;

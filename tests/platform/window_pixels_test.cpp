@@ -1,4 +1,4 @@
-#include "platform/sdl_frame.h"
+#include "platform/sdl/window_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_x11_image.h"
+#include "platform/sdl/x11_image.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
