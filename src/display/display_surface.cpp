@@ -251,10 +251,4 @@ void DisplaySurface::setWindow(float x1, float y1, float x2, float y2) {
 
 void DisplaySurface::resetWindow() { windowOn_ = false; }
 
-void DisplaySurface::waitVerticalRetrace() {
-    if (retraceWait_) retraceWait_();
-}
-
-DirtyRegion DisplaySurface::takeDirtyRegion() { return std::exchange(dirty_, DirtyRegion{}); }
-
 bool DisplaySurface::takePaletteChanged() { return std::exchange(paletteChanged_, false); }

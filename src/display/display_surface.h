@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <span>
 #include <vector>
@@ -33,15 +32,6 @@ struct PointF {
 };
 
 enum class PutAction : std::int16_t { Or = 0, And = 1, InvertedCopy = 2, Copy = 3, Xor = 4 };
-
-// The pixels changed since the platform last took the region: columns x0..x1, rows y0..y1.
-struct DirtyRegion {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = -1;
-    int y1 = -1;
-    bool empty() const { return x1 < x0 || y1 < y0; }
-};
 
 // What changed since the platform last took it, 16 pixels of a row at a time: bit c of
 // spanBits[y] stands for pixels 16c..16c+15 of row y. The 16 rows of a tile row together give
@@ -105,23 +95,15 @@ public:
     void putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action);
     void putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action);
 
-    // Blocks until the next retrace tick, running the event poll while it waits. What it waits on
-    // is installed by the runtime, so the surface itself knows no platform.
-    void waitVerticalRetrace();
-    void setRetraceWait(std::function<void()> wait) { retraceWait_ = std::move(wait); }
-
     // Read side, for platforms and tests.
     std::uint8_t attributeAt(int x, int y) const { return pixels_[index(x, y)]; }
     const Attributes& attributes() const { return pixels_; }
     const Palette& palette() const { return palette_; }
     std::uint8_t foreground() const { return foreground_; }
 
-    // Change tracking: what a platform must convert and upload at its next refresh. The region
-    // and the tiles record the same changes; each take clears only its own record.
-    DirtyRegion takeDirtyRegion();
+    // Change tracking: what a platform must convert and upload at its next refresh.
     DirtyTiles takeDirtyTiles();
     bool takePaletteChanged();
-    const DirtyRegion& dirtyRegion() const { return dirty_; }
     DirtyTiles dirtyTiles() const;
     bool paletteChanged() const { return paletteChanged_; }
 
@@ -171,7 +153,6 @@ private:
     // Coordinates on the surface only.
     void markDirty(int x0, int y0, int x1, int y1);
     void markPixelDirty(int x, int y);
-    void growDirtyRegion(int x0, int y0, int x1, int y1);
 
     Attributes pixels_{};
     Palette palette_{};
@@ -183,14 +164,12 @@ private:
     double sy_ = 1.0;
     mutable AxisCache columns_;
     mutable AxisCache rows_;
-    DirtyRegion dirty_{};
     // One mark for every 16 pixels of a row, at the pixel's index / 16, gathered into tiles when
     // they are taken: a pixel write then costs a shift and a byte store, without reading the
     // mark first, which keeps the scenes' thousands of writes a frame as fast as without it.
     static constexpr std::size_t pixelsPerMark = DirtyTiles::size;
     std::array<std::uint8_t, width * height / pixelsPerMark> changeMarks_{};
     bool paletteChanged_ = false;
-    std::function<void()> retraceWait_;
 };
 
 // The pixel operations the scenes call thousands of times a frame are defined here, so that they
@@ -209,23 +188,10 @@ inline DisplaySurface::Pixel DisplaySurface::resolve(PointI point) const {
 inline void DisplaySurface::markDirty(int x0, int y0, int x1, int y1) {
     const std::size_t marks = static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
     for (int row = y0; row <= y1; ++row) std::memset(&changeMarks_[index(x0, row) / pixelsPerMark], 1, marks);
-    growDirtyRegion(x0, y0, x1, y1);
 }
 
 inline void DisplaySurface::markPixelDirty(int x, int y) {
     changeMarks_[index(x, y) / pixelsPerMark] = 1;
-    growDirtyRegion(x, y, x, y);
-}
-
-inline void DisplaySurface::growDirtyRegion(int x0, int y0, int x1, int y1) {
-    if (dirty_.empty()) {
-        dirty_ = {x0, y0, x1, y1};
-        return;
-    }
-    if (x0 < dirty_.x0) dirty_.x0 = x0;
-    if (y0 < dirty_.y0) dirty_.y0 = y0;
-    if (x1 > dirty_.x1) dirty_.x1 = x1;
-    if (y1 > dirty_.y1) dirty_.y1 = y1;
 }
 
 inline void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {

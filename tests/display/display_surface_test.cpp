@@ -280,45 +280,31 @@ TEST_F(SurfaceTest, BorderMinusOneMeansThePaint) {
 
 TEST_F(SurfaceTest, TracksChangedPixelsForThePlatform) {
     EXPECT_TRUE(surface.takePaletteChanged());  // open loads the palette
-    const DirtyRegion opened = surface.takeDirtyRegion();
-    EXPECT_EQ(opened.x0, 0);
-    EXPECT_EQ(opened.y1, 479);
-    EXPECT_TRUE(surface.takeDirtyRegion().empty());
+    const DirtyTiles opened = surface.takeDirtyTiles();
+    EXPECT_TRUE(opened.contains(0, 0));
+    EXPECT_TRUE(opened.contains(39, 29));
+    EXPECT_TRUE(surface.takeDirtyTiles().empty());
     EXPECT_FALSE(surface.takePaletteChanged());
 
     surface.setPixel(PointI{5, 6}, 1);
-    surface.setPixel(PointI{10, 2}, 1);
     surface.setPixel(PointI{-1, 300}, 1);
     EXPECT_EQ(surface.getPixel(600, 400), 0);
-    const DirtyRegion pixels = surface.takeDirtyRegion();
-    EXPECT_EQ(pixels.x0, 5);
-    EXPECT_EQ(pixels.y0, 2);
-    EXPECT_EQ(pixels.x1, 10);
-    EXPECT_EQ(pixels.y1, 6);
+    const DirtyTiles pixels = surface.takeDirtyTiles();
+    EXPECT_EQ(pixels.spanBits[6], 1u);
+    EXPECT_EQ(pixels.tileRow(18), 0u) << "a pixel off the surface marked a change";
 
     surface.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
-    const DirtyRegion box = surface.takeDirtyRegion();
-    EXPECT_EQ(box.x0, 630);
-    EXPECT_EQ(box.y0, 470);
-    EXPECT_EQ(box.x1, 639);
-    EXPECT_EQ(box.y1, 479);
+    const DirtyTiles box = surface.takeDirtyTiles();
+    EXPECT_EQ(box.spanBits[470], std::uint64_t{1} << 39);
+    EXPECT_EQ(box.spanBits[469], 0u);
     surface.fillBox(PointI{650, 10}, PointI{700, 20}, 2);
-    EXPECT_TRUE(surface.takeDirtyRegion().empty());
+    EXPECT_TRUE(surface.takeDirtyTiles().empty());
 
     surface.setPalette(2, -1);
     surface.setPalette(2, 0x002A00);  // the value it already has
     EXPECT_FALSE(surface.takePaletteChanged());
     surface.setPalette(2, 0);
     EXPECT_TRUE(surface.takePaletteChanged());
-}
-
-TEST_F(SurfaceTest, RetraceWaitRunsTheInstalledWait) {
-    surface.waitVerticalRetrace();  // nothing installed: returns
-    int waits = 0;
-    surface.setRetraceWait([&] { ++waits; });
-    surface.waitVerticalRetrace();
-    surface.waitVerticalRetrace();
-    EXPECT_EQ(waits, 2);
 }
 
 }  // namespace

@@ -151,13 +151,14 @@ TEST_F(ImageBlockTest, BlockMayStartInsideALargerBuffer) {
 }
 
 TEST_F(ImageBlockTest, MarksTheBlockChanged) {
-    surface.takeDirtyRegion();
+    surface.takeDirtyTiles();
     surface.putBlock(PointI{200, 100}, solidBlock(20, 3, 1), PutAction::Copy);
-    const DirtyRegion region = surface.takeDirtyRegion();
-    EXPECT_EQ(region.x0, 200);
-    EXPECT_EQ(region.y0, 100);
-    EXPECT_EQ(region.x1, 219);
-    EXPECT_EQ(region.y1, 102);
+    const DirtyTiles tiles = surface.takeDirtyTiles();
+    // Columns 200..219 are spans 12 and 13, on rows 100..102 only.
+    for (int y = 99; y <= 103; ++y) {
+        const std::uint64_t expected = (y >= 100 && y <= 102) ? (std::uint64_t{3} << 12) : 0u;
+        EXPECT_EQ(tiles.spanBits[static_cast<std::size_t>(y)], expected) << "row " << y;
+    }
 }
 
 }  // namespace

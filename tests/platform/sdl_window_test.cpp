@@ -44,7 +44,7 @@ TEST_F(DummyWindow, PresentsTheFirstRefreshAndThenOnlyChanges) {
     EXPECT_FALSE(window.refresh(surface)) << "presented with nothing changed";
     surface.setPixel(PointI{5, 5}, 3);
     EXPECT_TRUE(window.refresh(surface));
-    EXPECT_TRUE(surface.dirtyRegion().empty()) << "the change record was not taken";
+    EXPECT_TRUE(surface.dirtyTiles().empty()) << "the change record was not taken";
     EXPECT_FALSE(window.refresh(surface));
 }
 

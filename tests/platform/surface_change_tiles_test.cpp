@@ -62,7 +62,6 @@ protected:
         surface = std::make_unique<DisplaySurface>();
         surface->open();
         surface->takeDirtyTiles();
-        surface->takeDirtyRegion();
     }
     std::unique_ptr<DisplaySurface> surface;
 };
@@ -136,21 +135,6 @@ TEST_F(ChangeTiles, AFillMarksWhatItCovered) {
     surface->takeDirtyTiles();
     surface->floodFill(PointI{105, 105}, 5, 5);
     EXPECT_EQ(spansOf(surface->takeDirtyTiles()), spanBlock(6, 6, 100, 110));
-}
-
-TEST_F(ChangeTiles, RegionAndTilesAreTakenApart) {
-    surface->takeDirtyTiles();
-    surface->takeDirtyRegion();
-    surface->setPixel(PointI{100, 200}, 1);
-    const DirtyTiles seen = surface->dirtyTiles();
-    EXPECT_EQ(spansOf(seen), (std::set<Span>{{6, 200}}));
-    EXPECT_FALSE(surface->takeDirtyRegion().empty());
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()), spansOf(seen)) << "taking the region cleared the tiles";
-    surface->setPixel(PointI{1, 2}, 1);
-    surface->takeDirtyTiles();
-    const DirtyRegion region = surface->takeDirtyRegion();
-    EXPECT_EQ(region.x0, 1) << "taking the tiles cleared the region";
-    EXPECT_EQ(region.y0, 2);
 }
 
 TEST(DirtyTilesRecord, MarksSpansAndWholeTiles) {

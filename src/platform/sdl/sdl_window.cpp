@@ -78,7 +78,6 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
     const bool paletteChanged = surface.takePaletteChanged();
     const DirtyTiles tiles = surface.takeDirtyTiles();
-    surface.takeDirtyRegion();  // the same changes as the tiles, only coarser
     if (!fetchPixels()) {
         redrawDue_ = true;
         return false;

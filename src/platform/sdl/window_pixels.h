@@ -10,6 +10,15 @@
 
 #include "display/display_surface.h"
 
+// A rectangle of surface or window pixels: columns x0..x1, rows y0..y1.
+struct DirtyRegion {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = -1;
+    int y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+};
+
 // One 8-bit channel of a 6-bit palette component, the nearest of 0..255 to c / 63.
 constexpr std::uint8_t expandComponent(std::uint8_t component) {
     return static_cast<std::uint8_t>((component * 255 + 31) / 63);
