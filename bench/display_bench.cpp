@@ -84,7 +84,7 @@ void starFrameShownInWindow(benchmark::State& state) {
     for (auto _ : state) {
         field.updateStars(scene);
         field.drawStars(scene);
-        const DirtyTiles tiles = runtime->surface.takeDirtyTiles();
+        const DirtyTiles tiles = runtime->surface.changes().takeTiles();
         collectSpanRuns(tiles, spans);
         drawRegions(runtime->surface.attributes(), colours, spans, layout, target);
         collectTileRuns(tiles, uploads);

@@ -73,5 +73,5 @@ void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, Pu
         for (int c = 0; c < blockWidth; ++c)
             target[c] = combine(target[c], blockAttribute(rowData, bytesPerPlaneRow, c), action);
     }
-    markDirty(at.x, at.y, at.x + blockWidth - 1, at.y + blockHeight - 1);
+    changes_.markBox(at.x, at.y, at.x + blockWidth - 1, at.y + blockHeight - 1);
 }

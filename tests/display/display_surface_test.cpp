@@ -279,32 +279,32 @@ TEST_F(SurfaceTest, BorderMinusOneMeansThePaint) {
 }
 
 TEST_F(SurfaceTest, TracksChangedPixelsForThePlatform) {
-    EXPECT_TRUE(surface.takePaletteChanged());  // open loads the palette
-    const DirtyTiles opened = surface.takeDirtyTiles();
+    EXPECT_TRUE(surface.changes().takePaletteChanged());  // open loads the palette
+    const DirtyTiles opened = surface.changes().takeTiles();
     EXPECT_TRUE(opened.contains(0, 0));
     EXPECT_TRUE(opened.contains(39, 29));
-    EXPECT_TRUE(surface.takeDirtyTiles().empty());
-    EXPECT_FALSE(surface.takePaletteChanged());
+    EXPECT_TRUE(surface.changes().takeTiles().empty());
+    EXPECT_FALSE(surface.changes().takePaletteChanged());
 
     surface.setPixel(PointI{5, 6}, 1);
     surface.setPixel(PointI{-1, 300}, 1);
     EXPECT_EQ(surface.getPixel(600, 400), 0);
-    const DirtyTiles pixels = surface.takeDirtyTiles();
+    const DirtyTiles pixels = surface.changes().takeTiles();
     EXPECT_EQ(pixels.spanBits[6], 1u);
     EXPECT_EQ(pixels.tileRow(18), 0u) << "a pixel off the surface marked a change";
 
     surface.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
-    const DirtyTiles box = surface.takeDirtyTiles();
+    const DirtyTiles box = surface.changes().takeTiles();
     EXPECT_EQ(box.spanBits[470], std::uint64_t{1} << 39);
     EXPECT_EQ(box.spanBits[469], 0u);
     surface.fillBox(PointI{650, 10}, PointI{700, 20}, 2);
-    EXPECT_TRUE(surface.takeDirtyTiles().empty());
+    EXPECT_TRUE(surface.changes().takeTiles().empty());
 
     surface.setPalette(2, -1);
     surface.setPalette(2, 0x002A00);  // the value it already has
-    EXPECT_FALSE(surface.takePaletteChanged());
+    EXPECT_FALSE(surface.changes().takePaletteChanged());
     surface.setPalette(2, 0);
-    EXPECT_TRUE(surface.takePaletteChanged());
+    EXPECT_TRUE(surface.changes().takePaletteChanged());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(DummyWindow, PresentsTheFirstRefreshAndThenOnlyChanges) {
     EXPECT_FALSE(window.refresh(surface)) << "presented with nothing changed";
     surface.setPixel(PointI{5, 5}, 3);
     EXPECT_TRUE(window.refresh(surface));
-    EXPECT_TRUE(surface.dirtyTiles().empty()) << "the change record was not taken";
+    EXPECT_TRUE(surface.changes().tiles().empty()) << "the change record was not taken";
     EXPECT_FALSE(window.refresh(surface));
 }
 
@@ -52,7 +52,7 @@ TEST_F(DummyWindow, APaletteChangeOrLostContentsPresentAgain) {
     window.refresh(surface);
     surface.setPalette(3, 63);
     EXPECT_TRUE(window.refresh(surface));
-    EXPECT_FALSE(surface.paletteChanged());
+    EXPECT_FALSE(surface.changes().paletteChanged());
     EXPECT_FALSE(window.refresh(surface));
     window.invalidate();
     EXPECT_TRUE(window.refresh(surface));

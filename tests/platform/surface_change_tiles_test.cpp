@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         surface = std::make_unique<DisplaySurface>();
         surface->open();
-        surface->takeDirtyTiles();
+        surface->changes().takeTiles();
     }
     std::unique_ptr<DisplaySurface> surface;
 };
@@ -69,11 +69,11 @@ protected:
 TEST_P(ChangeSpans, MarkExactlyThePixelsDrawn) {
     const DrawingCase& c = GetParam();
     c.draw(*surface);
-    const DirtyTiles tiles = surface->takeDirtyTiles();
+    const DirtyTiles tiles = surface->changes().takeTiles();
     EXPECT_EQ(spansOf(tiles), c.spans);
     EXPECT_EQ(tilesOf(tiles), c.tiles);
     EXPECT_EQ(tiles.empty(), c.spans.empty());
-    EXPECT_TRUE(surface->takeDirtyTiles().empty()) << "taking the tiles did not clear them";
+    EXPECT_TRUE(surface->changes().takeTiles().empty()) << "taking the tiles did not clear them";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,19 +122,19 @@ protected:
 };
 
 TEST_F(ChangeTiles, OpenAndClearMarkTheWholeSurface) {
-    EXPECT_EQ(tilesOf(surface->takeDirtyTiles()).size(), 40u * 30u);
+    EXPECT_EQ(tilesOf(surface->changes().takeTiles()).size(), 40u * 30u);
     surface->clear();
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()).size(), 40u * 480u);
+    EXPECT_EQ(spansOf(surface->changes().takeTiles()).size(), 40u * 480u);
 }
 
 TEST_F(ChangeTiles, AFillMarksWhatItCovered) {
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->fillBox(PointI{0, 0}, PointI{639, 479}, 5);
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->fillBox(PointI{100, 100}, PointI{110, 110}, 0);
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->floodFill(PointI{105, 105}, 5, 5);
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()), spanBlock(6, 6, 100, 110));
+    EXPECT_EQ(spansOf(surface->changes().takeTiles()), spanBlock(6, 6, 100, 110));
 }
 
 TEST(DirtyTilesRecord, MarksSpansAndWholeTiles) {

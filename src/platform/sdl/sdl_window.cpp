@@ -76,8 +76,8 @@ void SdlWindow::close() {
 
 bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
-    const bool paletteChanged = surface.takePaletteChanged();
-    const DirtyTiles tiles = surface.takeDirtyTiles();
+    const bool paletteChanged = surface.changes().takePaletteChanged();
+    const DirtyTiles tiles = surface.changes().takeTiles();
     if (!fetchPixels()) {
         redrawDue_ = true;
         return false;

@@ -1,9 +1,10 @@
-// Gathering the surface's change marks into the spans and tiles a platform converts and uploads.
+// Gathering the change marks into the spans and tiles a platform converts and uploads.
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
-#include "display/display_surface.h"
+#include "display/change_record.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ std::uint64_t packMarks(const std::uint8_t* marks) {
 
 }  // namespace
 
-DirtyTiles DisplaySurface::dirtyTiles() const {
+DirtyTiles ChangeRecord::tiles() const {
     constexpr auto marksPerRow = static_cast<std::size_t>(DirtyTiles::columns);
     static_assert(marksPerRow % 8 == 0);
     DirtyTiles tiles;
-    const std::uint8_t* marks = changeMarks_.data();
+    const std::uint8_t* marks = marks_.data();
     for (std::uint64_t& bits : tiles.spanBits) {
         for (std::size_t column = 0; column < marksPerRow; column += 8) {
             bits |= packMarks(marks + column) << column;
@@ -31,8 +32,10 @@ DirtyTiles DisplaySurface::dirtyTiles() const {
     return tiles;
 }
 
-DirtyTiles DisplaySurface::takeDirtyTiles() {
-    const DirtyTiles tiles = dirtyTiles();
-    changeMarks_.fill(0);
-    return tiles;
+DirtyTiles ChangeRecord::takeTiles() {
+    const DirtyTiles taken = tiles();
+    marks_.fill(0);
+    return taken;
 }
+
+bool ChangeRecord::takePaletteChanged() { return std::exchange(paletteChanged_, false); }
