@@ -74,7 +74,7 @@ void starFrameShownInWindow(benchmark::State& state) {
     const bool scaleTwo = state.range(1) == 2;
     std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
     const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4};
-    const PictureLayout layout = layoutPicture(target.width, target.height);
+    const SurfaceLayout layout = layoutSurface(target.width, target.height);
     const PixelPalette colours = argbPalette(runtime->surface.palette());
     std::vector<DirtyRegion> spans;
     std::vector<DirtyRegion> uploads;

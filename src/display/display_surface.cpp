@@ -69,12 +69,12 @@ void DisplaySurface::setForeground(std::int16_t attribute) {
     foreground_ = static_cast<std::uint8_t>(attribute);
 }
 
-void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor color) {
+void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor colour) {
     const auto entry = static_cast<std::uint16_t>(attribute) & 0xFFu;
     if (entry > lastAttribute) stopWithError(errors::illegalFunctionCall);
-    if (color == unchangedColour) return;
-    if ((color & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
-    const auto bits = static_cast<std::uint32_t>(color);
+    if (colour == unchangedColour) return;
+    if ((colour & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
+    const auto bits = static_cast<std::uint32_t>(colour);
     const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu),
                      static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
                      static_cast<std::uint8_t>((bits >> 16) & 0x3Fu)};

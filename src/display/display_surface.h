@@ -36,7 +36,7 @@ public:
     void open();
     void clear();
     void setForeground(std::int16_t attribute);
-    void setPalette(std::int16_t attribute, PaletteColor color);
+    void setPalette(std::int16_t attribute, PaletteColor colour);
 
     void setPixel(PointI point, std::int16_t colour);
     void setPixel(PointF point, std::int16_t colour);

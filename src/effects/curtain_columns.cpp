@@ -11,7 +11,7 @@ constexpr std::int16_t smallestStep = 4;
 
 }  // namespace
 
-CurtainColumns drawCurtainColumns(RandomGenerator& random) {
+CurtainColumns randomCurtainColumns(RandomGenerator& random) {
     CurtainColumns columns;
     columns.wavePhase = roundToInt(static_cast<double>(random.nextUniform()) * 320.0);
     for (std::int16_t x = 0; x <= curtainLastColumn; ++x) {

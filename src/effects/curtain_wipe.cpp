@@ -10,7 +10,7 @@ constexpr std::int16_t columnWidth = 10;
 
 void runCurtainWipe(SceneContext& scene, const std::int16_t& colour) {
     CurtainTable columnTop{};
-    const CurtainColumns columns = drawCurtainColumns(scene.random);
+    const CurtainColumns columns = randomCurtainColumns(scene.random);
     for (int pass = 1; pass <= passes; ++pass) {
         for (std::int16_t x = 0; x <= curtainLastColumn;
              x = static_cast<std::int16_t>(x + columnWidth)) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "effects/palette_color.h"
+#include "effects/palette_colour.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -43,11 +43,11 @@ void showGradient(DisplaySurface& surface) {
         // Negative above entry 7; the square makes red symmetric about it.
         const double b = (7 - i) / 4.0;
         const std::int16_t red = roundToInt(b * b * 15.0 + 1.0);
-        writeEntry(surface, i, paletteColor(red, green, blue));
+        writeEntry(surface, i, paletteColour(red, green, blue));
     }
 }
 
-void fadeOutStarColours(DisplaySurface& surface) {
+void fadeOutStarColors(DisplaySurface& surface) {
     // 63, 61, ..., 1: 32 steps, so the near stars end at grey 1 rather than black.
     for (std::int16_t v = 63; v >= 0; v = static_cast<std::int16_t>(v - 2)) {
         const StarGreys greys = starGreysAt(v);

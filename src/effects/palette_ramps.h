@@ -18,5 +18,5 @@ StarGreys starGreysAt(std::int16_t level);
 void blackOut(DisplaySurface& surface);
 void showGradient(DisplaySurface& surface);
 // 32 steps of starGreysAt, from 63 down to 1.
-void fadeOutStarColours(DisplaySurface& surface);
+void fadeOutStarColors(DisplaySurface& surface);
 void flashBackground(DisplaySurface& surface);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "effects/palette_color.h"
+#include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
 #include "text/credits_table.h"
 #include "numeric/numeric_conventions.h"
@@ -47,7 +47,7 @@ void clearCreditBand(SceneContext& scene) {
 void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
     for (const PaletteEntry& entry : starPalette) {
         scene.surface.setPalette(entry.attribute,
-                                   paletteColor(entry.red, entry.green, entry.blue));
+                                   paletteColour(entry.red, entry.green, entry.blue));
     }
     scene.surface.setForeground(starForeground);
     setStarWindow(scene);
@@ -95,7 +95,7 @@ void Starfield::drawStars(SceneContext& scene) {
 void Starfield::leave(SceneContext& scene) {
     scene.surface.resetWindow();
     clearCreditBand(scene);
-    fadeOutStarColours(scene.surface);
+    fadeOutStarColors(scene.surface);
     stars_.clear();
     stars_.shrink_to_fit();
     item_.clear();

@@ -23,7 +23,7 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
         RandomGenerator random;
         random.setSeed(seed);
         RandomGenerator expected = random;
-        const CurtainColumns columns = drawCurtainColumns(random);
+        const CurtainColumns columns = randomCurtainColumns(random);
         EXPECT_EQ(columns.wavePhase, std::lround(expected.nextUniform() * 320.0)) << seed;
         EXPECT_GE(columns.wavePhase, 0);
         EXPECT_LE(columns.wavePhase, 320);

@@ -42,7 +42,7 @@ std::optional<Geometry> windowGeometry(const XvfbServer& x, const std::string& w
     return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
-// A known picture: four quadrants of attributes 1, 4, 10, 14 and a white square in the middle.
+// A known surface: four quadrants of attributes 1, 4, 10, 14 and a white square in the middle.
 void drawPattern(DisplaySurface& surface) {
     surface.fillBox(PointI{0, 0}, PointI{319, 239}, 1);
     surface.fillBox(PointI{320, 0}, PointI{639, 239}, 4);
@@ -71,7 +71,7 @@ protected:
         geometry = *found;
     }
 
-    // The screen pixel that shows surface pixel (sx, sy), the picture centred in the window.
+    // The screen pixel that shows surface pixel (sx, sy), the surface centred in the window.
     std::optional<Colour> screenAt(const Screenshot& shot, int sx, int sy) const {
         const int scale = largestIntegerScale(geometry.width, geometry.height);
         const int left = geometry.x + (geometry.width - DisplaySurface::width * scale) / 2;

@@ -75,11 +75,11 @@ std::array<std::uint8_t, 3> shown(const Rgb6& entry) {
     return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
 }
 
-TEST_F(DummyWindow, DrawsThePictureAtTheWholeScaleThatFitsWithBlackAround) {
+TEST_F(DummyWindow, DrawsTheSurfaceAtTheWholeScaleThatFitsWithBlackAround) {
     surface.fillBox(PointI{0, 0}, PointI{639, 479}, 1);
     surface.setPixel(PointI{0, 0}, 4);
     surface.setPixel(PointI{639, 479}, 14);
-    // Twice over with 10 columns and 20 rows to spare: the picture starts at (10, 20).
+    // Twice over with 10 columns and 20 rows to spare: the surface starts at (10, 20).
     SDL_SetWindowSize(window.sdlWindow(), 1300, 1000);
     ASSERT_TRUE(window.refresh(surface));
     const auto& palette = surface.palette();

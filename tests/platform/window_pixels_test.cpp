@@ -84,7 +84,7 @@ protected:
 TEST_F(Drawing, ConvertsExactlyTheRegionAtScaleOne) {
     WindowPixels window(640, 480, 4);
     const DirtyRegion area = drawRegion(surface.attributes(), colours, DirtyRegion{10, 20, 12, 21},
-                                        layoutPicture(640, 480), window.target());
+                                        layoutSurface(640, 480), window.target());
     EXPECT_EQ(area.x0, 10);
     EXPECT_EQ(area.y0, 20);
     EXPECT_EQ(area.x1, 12);
@@ -107,9 +107,9 @@ class DrawingAtEachDepth : public Drawing, public ::testing::WithParamInterface<
 TEST_P(DrawingAtEachDepth, WritesEachPixelAsABlockAtTheLetterboxOffset) {
     const DepthCase& depth = GetParam();
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint32_t>(0xA1B2C300u + i) & depth.colourMask;
-    // 1300 x 1000 holds the picture twice over, 10 columns and 20 rows to spare: centred at (10, 20).
+    // 1300 x 1000 holds the surface twice over, 10 columns and 20 rows to spare: centred at (10, 20).
     WindowPixels window(1300, 1000, depth.bytesPerPixel, 3);
-    const PictureLayout layout = layoutPicture(1300, 1000);
+    const SurfaceLayout layout = layoutSurface(1300, 1000);
     ASSERT_EQ(layout.scale, 2);
     const DirtyRegion area = drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 12, 21}, layout, window.target());
     EXPECT_EQ(area.x0, 10);
@@ -135,12 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, DrawingAtEachDepth,
                          ::testing::Values(DepthCase{4, 0xFFFFFFFFu}, DepthCase{3, 0x00FFFFFFu},
                                            DepthCase{2, 0x0000FFFFu}, DepthCase{1, 0x000000FFu}));
 
-TEST_F(Drawing, CutsThePictureToASmallerWindow) {
-    // 600 x 470: scale 1, the picture 20 columns and 5 rows over on each side.
+TEST_F(Drawing, CutsTheSurfaceToASmallerWindow) {
+    // 600 x 470: scale 1, the surface 20 columns and 5 rows over on each side.
     surface.setPixel(PointI{20, 5}, 7);
     surface.setPixel(PointI{619, 474}, 8);
     WindowPixels window(600, 470, 4);
-    const PictureLayout layout = layoutPicture(600, 470);
+    const SurfaceLayout layout = layoutSurface(600, 470);
     EXPECT_EQ(layout.scale, 1);
     EXPECT_EQ(layout.left, -20);
     EXPECT_EQ(layout.top, -5);
@@ -158,7 +158,7 @@ TEST_F(Drawing, CutsThePictureToASmallerWindow) {
 
 TEST_F(Drawing, IgnoresAnEmptyRegionOrOneOffTheSurface) {
     WindowPixels window(640, 480, 4);
-    const PictureLayout layout = layoutPicture(640, 480);
+    const SurfaceLayout layout = layoutSurface(640, 480);
     EXPECT_TRUE(drawRegion(surface.attributes(), colours, DirtyRegion{}, layout, window.target()).empty());
     EXPECT_TRUE(drawRegion(surface.attributes(), colours, DirtyRegion{640, 0, 700, 10}, layout, window.target()).empty());
     const DirtyRegion clamped = drawRegion(surface.attributes(), colours, DirtyRegion{638, 479, 700, 600}, layout, window.target());
@@ -169,9 +169,9 @@ TEST_F(Drawing, IgnoresAnEmptyRegionOrOneOffTheSurface) {
 }
 
 TEST_F(Drawing, DrawsManyRegionsEachCutToTheWindow) {
-    // Scale 3 in 1940 x 1450: the picture at (10, 5), the last surface column just inside.
+    // Scale 3 in 1940 x 1450: the surface at (10, 5), the last surface column just inside.
     WindowPixels window(1940, 1450, 4);
-    const PictureLayout layout = layoutPicture(1940, 1450);
+    const SurfaceLayout layout = layoutSurface(1940, 1450);
     ASSERT_EQ(layout.scale, 3);
     const std::vector<DirtyRegion> regions{{10, 20, 10, 20}, {630, 479, 700, 479}, {12, 21, 12, 21}};
     drawRegions(surface.attributes(), colours, regions, layout, window.target());
@@ -193,20 +193,20 @@ TEST(FillTarget, SetsEveryPixelAndNoPadding) {
 struct LayoutCase {
     int width;
     int height;
-    PictureLayout expected;
+    SurfaceLayout expected;
 };
 
-class PictureLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class SurfaceLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(PictureLayouts, CentreTheLargestWholeScale) {
+TEST_P(SurfaceLayouts, CentreTheLargestWholeScale) {
     const LayoutCase& c = GetParam();
-    const PictureLayout layout = layoutPicture(c.width, c.height);
+    const SurfaceLayout layout = layoutSurface(c.width, c.height);
     EXPECT_EQ(layout.scale, c.expected.scale) << c.width << " x " << c.height;
     EXPECT_EQ(layout.left, c.expected.left) << c.width << " x " << c.height;
     EXPECT_EQ(layout.top, c.expected.top) << c.width << " x " << c.height;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, PictureLayouts,
+INSTANTIATE_TEST_SUITE_P(Windows, SurfaceLayouts,
                          ::testing::Values(LayoutCase{640, 480, {1, 0, 0}}, LayoutCase{1024, 768, {1, 192, 144}},
                                            LayoutCase{1280, 960, {2, 0, 0}}, LayoutCase{1600, 1200, {2, 160, 120}},
                                            LayoutCase{1920, 1080, {2, 320, 60}}, LayoutCase{1279, 2000, {1, 319, 760}},

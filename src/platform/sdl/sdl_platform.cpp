@@ -13,7 +13,7 @@
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/posix/retrace_clock.h"
 #include "platform/posix/interrupt_signals.h"
-#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_audio_device.h"
 #include "platform/posix/time_of_day.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -57,7 +57,7 @@ struct SdlPlatform::State {
     InterruptSignals signals;
     RetraceClock clock;
     SdlWindow window;
-    SdlSound sound;
+    SdlAudioDevice sound;
     KeyboardBuffer keys;
     DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;

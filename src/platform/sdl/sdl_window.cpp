@@ -30,7 +30,7 @@ int scaleForDesktop() {
 // On X11 the window's pixels are a shared-memory image of which the server copies just the
 // rectangles it is given. Left to itself SDL would put them behind an OpenGL texture instead,
 // uploaded whole at every update, and without a GPU that means loading and running a CPU
-// rasteriser for a picture that is only ever copied.
+// rasteriser for a surface image that is only ever copied.
 void keepWindowPixelsOffOpenGl() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string_view(driver) == "x11") {
@@ -84,7 +84,7 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
     }
     if (redrawDue_) return redrawWhole(surface);
     // A palette entry recolours every pixel of its attribute, wherever it is.
-    if (paletteChanged) return redrawPicture(surface);
+    if (paletteChanged) return redrawSurface(surface);
     if (!tiles.empty()) return redrawTiles(surface, tiles);
     return false;
 }
@@ -100,7 +100,7 @@ bool SdlWindow::fetchPixels() {
     sharingTried_ = true;
     if (shared_ == nullptr) return fetchSdlPixels();
     target_ = shared_->target();
-    layout_ = layoutPicture(target_.width, target_.height);
+    layout_ = layoutSurface(target_.width, target_.height);
     redrawDue_ = true;
     return true;
 }
@@ -116,7 +116,7 @@ bool SdlWindow::fetchSdlPixels() {
     }
     pixels_ = pixels;
     target_ = PixelTarget{memory, pixels->pitch, pixels->w, pixels->h, pixels->format->BytesPerPixel};
-    layout_ = layoutPicture(pixels->w, pixels->h);
+    layout_ = layoutSurface(pixels->w, pixels->h);
     redrawDue_ = true;
     return true;
 }
@@ -155,7 +155,7 @@ bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
     return true;
 }
 
-bool SdlWindow::redrawPicture(const DisplaySurface& surface) {
+bool SdlWindow::redrawSurface(const DisplaySurface& surface) {
     colours_ = mappedPalette(surface.palette());
     const DirtyRegion area = drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
     if (area.empty()) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
-// resizable and letterboxed with nearest-neighbour scaling. The picture is drawn straight into
+// resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
 // the window's pixels: on a local X server an image in shared memory of our own, elsewhere the
 // window surface SDL provides. A refresh converts and uploads only the tiles that changed since
 // the last one, and presents nothing when nothing changed.
@@ -45,7 +45,7 @@ private:
     PixelPalette mappedPalette(const DisplaySurface::Palette& palette) const;
     bool present(std::span<const SDL_Rect> rects);
     bool redrawWhole(const DisplaySurface& surface);
-    bool redrawPicture(const DisplaySurface& surface);
+    bool redrawSurface(const DisplaySurface& surface);
     bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
 
     SDL_Window* window_ = nullptr;
@@ -53,7 +53,7 @@ private:
     bool sharingTried_ = false;
     SDL_Surface* pixels_ = nullptr;  // the window's, not ours to free
     PixelTarget target_{};
-    PictureLayout layout_{};
+    SurfaceLayout layout_{};
     PixelPalette colours_{};
     std::vector<DirtyRegion> runs_;
     std::vector<SDL_Rect> rects_;

@@ -40,7 +40,7 @@ std::uint8_t* pixelAddress(const PixelTarget& target, int x, int y, int bytes) {
 // into the first window row of its blocks and copies that into the others.
 template <int bytes, int fixedScale>
 void drawRows(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-              const DirtyRegion& visible, const PictureLayout& layout, const PixelTarget& target) {
+              const DirtyRegion& visible, const SurfaceLayout& layout, const PixelTarget& target) {
     const int scale = fixedScale != 0 ? fixedScale : layout.scale;
     const auto count = static_cast<std::size_t>(visible.x1 - visible.x0 + 1);
     const std::ptrdiff_t pitch = target.pitch;
@@ -64,7 +64,7 @@ void drawRows(const DisplaySurface::Attributes& attributes, const PixelPalette& 
 template <int bytes, int fixedScale>
 void drawVisibleParts(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
                       std::span<const DirtyRegion> regions, const DirtyRegion& visible,
-                      const PictureLayout& layout, const PixelTarget& target) {
+                      const SurfaceLayout& layout, const PixelTarget& target) {
     for (const DirtyRegion& region : regions) {
         const DirtyRegion part{std::max(region.x0, visible.x0), std::max(region.y0, visible.y0),
                                std::min(region.x1, visible.x1), std::min(region.y1, visible.y1)};
@@ -75,7 +75,7 @@ void drawVisibleParts(const DisplaySurface::Attributes& attributes, const PixelP
 template <int bytes>
 void drawAtScale(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
                  std::span<const DirtyRegion> regions, const DirtyRegion& visible,
-                 const PictureLayout& layout, const PixelTarget& target) {
+                 const SurfaceLayout& layout, const PixelTarget& target) {
     switch (layout.scale) {
         case 1: drawVisibleParts<bytes, 1>(attributes, colours, regions, visible, layout, target); break;
         case 2: drawVisibleParts<bytes, 2>(attributes, colours, regions, visible, layout, target); break;
@@ -110,12 +110,12 @@ int largestIntegerScale(int availableWidth, int availableHeight) {
     return std::max(1, std::min(availableWidth / surfaceWidth, availableHeight / surfaceHeight));
 }
 
-PictureLayout layoutPicture(int windowWidth, int windowHeight) {
+SurfaceLayout layoutSurface(int windowWidth, int windowHeight) {
     const int scale = largestIntegerScale(windowWidth, windowHeight);
-    return PictureLayout{scale, (windowWidth - surfaceWidth * scale) / 2, (windowHeight - surfaceHeight * scale) / 2};
+    return SurfaceLayout{scale, (windowWidth - surfaceWidth * scale) / 2, (windowHeight - surfaceHeight * scale) / 2};
 }
 
-DirtyRegion visiblePart(const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target) {
+DirtyRegion visiblePart(const DirtyRegion& region, const SurfaceLayout& layout, const PixelTarget& target) {
     const int scale = layout.scale;
     // The first and last surface column and row whose whole block lies in the window.
     const int firstColumn = layout.left >= 0 ? 0 : (scale - 1 - layout.left) / scale;
@@ -127,7 +127,7 @@ DirtyRegion visiblePart(const DirtyRegion& region, const PictureLayout& layout, 
                        std::min({region.y1, lastRow, surfaceHeight - 1})};
 }
 
-DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout) {
+DirtyRegion windowArea(const DirtyRegion& visible, const SurfaceLayout& layout) {
     if (visible.empty()) return DirtyRegion{};
     const int scale = layout.scale;
     return DirtyRegion{layout.left + visible.x0 * scale, layout.top + visible.y0 * scale,
@@ -135,7 +135,7 @@ DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout) 
 }
 
 void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                 std::span<const DirtyRegion> regions, const PictureLayout& layout, const PixelTarget& target) {
+                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout, const PixelTarget& target) {
     const DirtyRegion visible = visiblePart(wholeSurface(), layout, target);
     if (visible.empty()) return;
     switch (target.bytesPerPixel) {
@@ -148,7 +148,7 @@ void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalett
 }
 
 DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                       const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target) {
+                       const DirtyRegion& region, const SurfaceLayout& layout, const PixelTarget& target) {
     if (target.bytesPerPixel < 1 || target.bytesPerPixel > 4) return DirtyRegion{};
     drawRegions(attributes, colours, std::span<const DirtyRegion>(&region, 1), layout, target);
     return windowArea(visiblePart(region, layout, target), layout);

@@ -1,6 +1,6 @@
 #pragma once
 // Turning the surface into a window's pixels: each attribute in its current palette colour, each
-// surface pixel a square block at the whole scale that fits, the picture centred with black
+// surface pixel a square block at the whole scale that fits, the surface centred with black
 // around it, and only the tiles that changed converted and uploaded.
 
 #include <array>
@@ -39,14 +39,14 @@ struct PixelTarget {
     int bytesPerPixel = 4;
 };
 
-// Where the picture lies in a window: at the largest whole scale that fits (at least 1), centred.
+// Where the surface lies in a window: at the largest whole scale that fits (at least 1), centred.
 // In a window smaller than 640 x 480 the offsets are negative and the edges are cut off.
-struct PictureLayout {
+struct SurfaceLayout {
     int scale = 1;
     int left = 0;
     int top = 0;
 };
-PictureLayout layoutPicture(int windowWidth, int windowHeight);
+SurfaceLayout layoutSurface(int windowWidth, int windowHeight);
 
 // The largest whole multiple of 640 x 480 that fits an area, at least 1.
 int largestIntegerScale(int availableWidth, int availableHeight);
@@ -57,20 +57,20 @@ constexpr DirtyRegion wholeSurface() {
 }
 
 // The part of a region whose pixels the window shows whole (empty when none).
-DirtyRegion visiblePart(const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target);
+DirtyRegion visiblePart(const DirtyRegion& region, const SurfaceLayout& layout, const PixelTarget& target);
 
 // The window pixels that show a visible region: x0..x1, y0..y1 as in a region.
-DirtyRegion windowArea(const DirtyRegion& visible, const PictureLayout& layout);
+DirtyRegion windowArea(const DirtyRegion& visible, const SurfaceLayout& layout);
 
 // Converts the visible part of a region into the target; returns the window area it wrote.
 DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                       const DirtyRegion& region, const PictureLayout& layout, const PixelTarget& target);
+                       const DirtyRegion& region, const SurfaceLayout& layout, const PixelTarget& target);
 
 // The same for many regions at once, without the area: what a refresh does with its spans.
 void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                 std::span<const DirtyRegion> regions, const PictureLayout& layout, const PixelTarget& target);
+                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout, const PixelTarget& target);
 
-// Sets every pixel of the target to one value (the black around the picture).
+// Sets every pixel of the target to one value (the black around the surface).
 void fillTarget(const PixelTarget& target, std::uint32_t value);
 
 // The dirty tiles as regions of surface pixels, one for each run of neighbouring tiles in a tile

@@ -7,7 +7,7 @@
 
 // The blue term is a 32-bit product (low 32 bits kept), the green term a 16-bit value widened with
 // its sign, and red is added last, so the value is formed exactly as the scenes always formed it.
-inline PaletteColor paletteColor(std::int16_t red, std::int16_t green, std::int16_t blue) {
+inline PaletteColor paletteColour(std::int16_t red, std::int16_t green, std::int16_t blue) {
     const auto blueTerm =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(blue) * std::uint32_t{65536});
     const auto greenTerm = static_cast<std::int16_t>(256 * green);
@@ -15,4 +15,4 @@ inline PaletteColor paletteColor(std::int16_t red, std::int16_t green, std::int1
 }
 
 // Red, green and blue all at the same level.
-inline PaletteColor grey(std::int16_t level) { return paletteColor(level, level, level); }
+inline PaletteColor grey(std::int16_t level) { return paletteColour(level, level, level); }

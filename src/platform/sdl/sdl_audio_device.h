@@ -15,7 +15,7 @@
 class SoundOutput;
 class SquareWaveSynthesiser;
 
-class SdlSound {
+class SdlAudioDevice {
 public:
     static constexpr int requestedRate = 48000;
     // Samples per callback: about 43 ms at 48 kHz, so the audio thread wakes 23 times a second.
@@ -23,10 +23,10 @@ public:
     // 0.22 s) holds five such blocks.
     static constexpr int bufferSamples = 2048;
 
-    SdlSound();
-    ~SdlSound();
-    SdlSound(const SdlSound&) = delete;
-    SdlSound& operator=(const SdlSound&) = delete;
+    SdlAudioDevice();
+    ~SdlAudioDevice();
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     void start(SoundOutput& output);
     // Afterwards the output no longer ticks.

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
 
@@ -22,11 +22,11 @@ std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
 
 }  // namespace
 
-SdlSound::SdlSound() = default;
+SdlAudioDevice::SdlAudioDevice() = default;
 
-SdlSound::~SdlSound() { stop(); }
+SdlAudioDevice::~SdlAudioDevice() { stop(); }
 
-void SdlSound::start(SoundOutput& output) {
+void SdlAudioDevice::start(SoundOutput& output) {
     if (running()) return;
     output_ = &output;
     stopping_ = false;
@@ -39,7 +39,7 @@ void SdlSound::start(SoundOutput& output) {
     silentClock_ = std::thread([this] { runSilentClock(); });
 }
 
-bool SdlSound::openDevice() {
+bool SdlAudioDevice::openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioInitialised_ = true;
     SDL_AudioSpec wanted{};
@@ -47,7 +47,7 @@ bool SdlSound::openDevice() {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = bufferSamples;
-    wanted.callback = &SdlSound::fillDeviceBuffer;
+    wanted.callback = &SdlAudioDevice::fillDeviceBuffer;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // Any rate will do, the synthesiser follows it; format and channels SDL converts for us.
@@ -62,7 +62,7 @@ bool SdlSound::openDevice() {
     return true;
 }
 
-void SdlSound::stop() {
+void SdlAudioDevice::stop() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // returns once no callback runs any more
         device_ = 0;
@@ -81,21 +81,21 @@ void SdlSound::stop() {
     output_ = nullptr;
 }
 
-void SdlSound::waitForProgress() {
+void SdlAudioDevice::waitForProgress() {
     std::unique_lock lock(mutex_);
     const std::uint64_t seen = blocksRendered_;
     progressed_.wait_for(lock, progressGuard, [&] { return blocksRendered_ != seen || stopping_; });
 }
 
-void SdlSound::fillDeviceBuffer(void* self, std::uint8_t* stream, int length) {
-    auto* sound = static_cast<SdlSound*>(self);
+void SdlAudioDevice::fillDeviceBuffer(void* self, std::uint8_t* stream, int length) {
+    auto* sound = static_cast<SdlAudioDevice*>(self);
     // The device was opened as 16-bit mono, so the buffer holds whole int16 samples, aligned.
     std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                     static_cast<std::size_t>(length) / sizeof(std::int16_t));
     sound->render(samples);
 }
 
-void SdlSound::render(std::span<std::int16_t> samples) {
+void SdlAudioDevice::render(std::span<std::int16_t> samples) {
     synth_->render(*output_, samples);
     {
         std::lock_guard lock(mutex_);
@@ -104,7 +104,7 @@ void SdlSound::render(std::span<std::int16_t> samples) {
     progressed_.notify_all();
 }
 
-void SdlSound::runSilentClock() {
+void SdlAudioDevice::runSilentClock() {
     // Renders as many samples as real time has made due, so the ticks keep their rate however
     // late the thread wakes.
     std::vector<std::int16_t> scratch;
