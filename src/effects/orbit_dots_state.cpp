@@ -1,11 +1,10 @@
 #include "effects/orbit_dots_state.h"
 
 #include "effects/palette_ramps.h"
+#include "effects/scene_constants.h"
 
 namespace {
 
-constexpr float windowLow = -200.0f;
-constexpr float windowHigh = 200.0f;
 constexpr float startPhase = 0.1f;
 constexpr float phaseStep = 0.05f;
 // The phase wraps here, not at 2 pi, as it always has.
@@ -15,7 +14,7 @@ constexpr float fullTurn = 6.28f;
 
 void OrbitDots::enter(SceneContext& scene, std::int16_t dotCount) {
     scene.random.reseed(static_cast<double>(scene.secondsSinceMidnight()));
-    scene.surface.setWindow(windowLow, windowLow, windowHigh, windowHigh);
+    scene.surface.setWindow(sceneWindowLow, sceneWindowLow, sceneWindowHigh, sceneWindowHigh);
     dots_ = placeDots(scene.random, dotCount);
     count_ = static_cast<std::size_t>(animatedDotCount(dotCount));
     flashBackground(scene.surface);

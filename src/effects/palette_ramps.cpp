@@ -3,16 +3,13 @@
 #include <cstdint>
 
 #include "effects/palette_colour.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
 
 constexpr std::int16_t lastAttribute = 15;
 constexpr std::int16_t lastGradientEntry = 14;
-constexpr std::int16_t backgroundAttribute = 15;
-constexpr std::int16_t nearStarAttribute = 6;
-constexpr std::int16_t middleStarAttribute = 7;
-constexpr std::int16_t farStarAttribute = 8;
 constexpr PaletteColor black = 0;
 constexpr std::int16_t white = 63;
 
@@ -33,7 +30,7 @@ void blackOut(DisplaySurface& surface) {
     for (std::int16_t attribute = 0; attribute <= lastAttribute; ++attribute)
         writeEntry(surface, attribute, black);
     // The background entry once more: the sequence has always ended that way.
-    writeEntry(surface, backgroundAttribute, black);
+    writeEntry(surface, attributes::background, black);
 }
 
 void showGradient(DisplaySurface& surface) {
@@ -51,13 +48,13 @@ void fadeOutStarColors(DisplaySurface& surface) {
     // 63, 61, ..., 1: 32 steps, so the near stars end at grey 1 rather than black.
     for (std::int16_t v = 63; v >= 0; v = static_cast<std::int16_t>(v - 2)) {
         const StarGreys greys = starGreysAt(v);
-        writeEntry(surface, nearStarAttribute, grey(greys.near));
-        writeEntry(surface, middleStarAttribute, grey(greys.middle));
-        writeEntry(surface, farStarAttribute, grey(greys.far));
+        writeEntry(surface, attributes::nearStar, grey(greys.near));
+        writeEntry(surface, attributes::middleStar, grey(greys.middle));
+        writeEntry(surface, attributes::farStar, grey(greys.far));
     }
 }
 
 void flashBackground(DisplaySurface& surface) {
-    writeEntry(surface, backgroundAttribute, grey(white));
-    writeEntry(surface, backgroundAttribute, black);
+    writeEntry(surface, attributes::background, grey(white));
+    writeEntry(surface, attributes::background, black);
 }

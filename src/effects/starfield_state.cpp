@@ -5,20 +5,17 @@
 
 #include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
+#include "effects/scene_constants.h"
 #include "text/credits_table.h"
 #include "numeric/numeric_conventions.h"
 #include "text/text_line_renderer.h"
 
 namespace {
 
-constexpr float windowLow = -200.0f;
-constexpr float windowHigh = 200.0f;
 constexpr std::int16_t bandTop = 233;
 constexpr std::int16_t bandBottom = 248;
 constexpr std::int16_t bandRight = 640;  // one past the surface; the fill clips it
 constexpr float lineTop = 233.0f;
-constexpr std::int16_t black = 0;
-constexpr std::int16_t starForeground = 6;
 constexpr double secondsPerLine = 1.0;
 constexpr std::string_view endMarker = ".end.";
 
@@ -35,11 +32,11 @@ constexpr PaletteEntry starPalette[] = {
 };
 
 void setStarWindow(SceneContext& scene) {
-    scene.surface.setWindow(windowLow, windowLow, windowHigh, windowHigh);
+    scene.surface.setWindow(sceneWindowLow, sceneWindowLow, sceneWindowHigh, sceneWindowHigh);
 }
 
 void clearCreditBand(SceneContext& scene) {
-    scene.surface.fillBox(PointI{0, bandTop}, PointI{bandRight, bandBottom}, black);
+    scene.surface.fillBox(PointI{0, bandTop}, PointI{bandRight, bandBottom}, attributes::black);
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
         scene.surface.setPalette(entry.attribute,
                                    paletteColour(entry.red, entry.green, entry.blue));
     }
-    scene.surface.setForeground(starForeground);
+    scene.surface.setForeground(attributes::nearStar);
     setStarWindow(scene);
     // A count below 1 leaves the field empty; the credits and the key still work.
     const auto count = static_cast<std::size_t>(std::max<std::int16_t>(objectCount, 0));

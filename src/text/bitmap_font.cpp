@@ -5,6 +5,7 @@
 #include <new>
 
 #include "display/memory_image_file.h"
+#include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
@@ -13,13 +14,6 @@ namespace {
 constexpr int bytesPerElement = 4;
 // The first load only has to reach the header; this is all the room it gets.
 constexpr int temporaryElements = 15000;
-
-// An element's four bytes, least significant first, as a single-precision value.
-float decodeElement(std::span<const std::uint8_t, bytesPerElement> bytes) {
-    const std::uint32_t bits = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                               (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
-    return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 
@@ -32,7 +26,7 @@ std::size_t BitmapFont::byteOffsetOf(int index) const {
 
 float BitmapFont::element(int index) const {
     const std::size_t offset = byteOffsetOf(index);
-    return decodeElement(std::span<const std::uint8_t>(bytes_).subspan(offset).first<bytesPerElement>());
+    return byte_order::readLeFloat(bytes_, offset);
 }
 
 std::span<const std::uint8_t> BitmapFont::bytesFrom(int index) const {

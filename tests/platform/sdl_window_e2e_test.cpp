@@ -21,7 +21,7 @@ namespace {
 using Colour = std::array<std::uint8_t, 3>;
 
 Colour shown(const Rgb6& entry) {
-    return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
+    return {shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue)};
 }
 
 struct Geometry {

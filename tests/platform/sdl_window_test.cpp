@@ -72,7 +72,7 @@ std::array<std::uint8_t, 3> windowColour(SDL_Window* window, int x, int y) {
 }
 
 std::array<std::uint8_t, 3> shown(const Rgb6& entry) {
-    return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
+    return {shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue)};
 }
 
 TEST_F(DummyWindow, DrawsTheSurfaceAtTheWholeScaleThatFitsWithBlackAround) {

@@ -13,12 +13,12 @@ namespace {
 TEST(ExpandComponent, IsTheNearestEightBitValueOfEverySixBitOne) {
     for (int c = 0; c <= 63; ++c) {
         const auto nearest = static_cast<int>(std::lround(c * 255.0 / 63.0));
-        EXPECT_EQ(expandComponent(static_cast<std::uint8_t>(c)), nearest) << "component " << c;
+        EXPECT_EQ(shownComponent(static_cast<std::uint8_t>(c)), nearest) << "component " << c;
     }
-    EXPECT_EQ(expandComponent(0), 0);
-    EXPECT_EQ(expandComponent(21), 85);
-    EXPECT_EQ(expandComponent(42), 170);
-    EXPECT_EQ(expandComponent(63), 255);
+    EXPECT_EQ(shownComponent(0), 0);
+    EXPECT_EQ(shownComponent(21), 85);
+    EXPECT_EQ(shownComponent(42), 170);
+    EXPECT_EQ(shownComponent(63), 255);
 }
 
 TEST(ArgbPalette, PacksEachEntryOpaqueAsRedGreenBlue) {

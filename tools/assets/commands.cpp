@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 #include "font_file.h"
 #include "font_sheet.h"
 #include "glyph_sheet_image.h"

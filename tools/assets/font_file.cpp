@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 #include "image_block_codec.h"
 #include "numeric/numeric_conventions.h"
 

@@ -1,7 +1,7 @@
 #include "image_block_codec.h"
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "memory_image_codec.h"
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 
 namespace {
 constexpr std::uint8_t identifier = 0xFD;

@@ -130,7 +130,7 @@ PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) co
     PixelPalette colours{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rgb6& entry = palette[i];
-        colours[i] = pixelOf(expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue));
+        colours[i] = pixelOf(shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue));
     }
     return colours;
 }

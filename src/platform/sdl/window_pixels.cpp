@@ -99,9 +99,9 @@ PixelPalette argbPalette(const DisplaySurface::Palette& palette) {
     PixelPalette colours{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rgb6& entry = palette[i];
-        colours[i] = 0xFF000000u | (std::uint32_t{expandComponent(entry.red)} << 16) |
-                     (std::uint32_t{expandComponent(entry.green)} << 8) |
-                     std::uint32_t{expandComponent(entry.blue)};
+        colours[i] = 0xFF000000u | (std::uint32_t{shownComponent(entry.red)} << 16) |
+                     (std::uint32_t{shownComponent(entry.green)} << 8) |
+                     std::uint32_t{shownComponent(entry.blue)};
     }
     return colours;
 }

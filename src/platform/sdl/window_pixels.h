@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "display/shown_colour.h"
 
 // A rectangle of surface or window pixels: columns x0..x1, rows y0..y1.
 struct DirtyRegion {
@@ -19,10 +20,6 @@ struct DirtyRegion {
     bool empty() const { return x1 < x0 || y1 < y0; }
 };
 
-// One 8-bit channel of a 6-bit palette component, the nearest of 0..255 to c / 63.
-constexpr std::uint8_t expandComponent(std::uint8_t component) {
-    return static_cast<std::uint8_t>((component * 255 + 31) / 63);
-}
 
 // The 16 attributes as pixel values of the window's format.
 using PixelPalette = std::array<std::uint32_t, 16>;
