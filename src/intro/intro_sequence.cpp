@@ -58,11 +58,8 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
             rt.platform.openDisplay(rt.surface);
             rt.platform.startSound(rt.sound);
         },
-        [&] {
-            rt.font = BitmapFont();
-            loadFont(fontFileName, rt.font);
-        },
-        [&] { readSettings(rt.objectCount); },
+        [&] { rt.font = loadFont(fontFileName); },
+        [&] { rt.objectCount = readSettings(); },
         [&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); },
         [&] { rt.phraseCounter = 1.0f; },
         [&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); },

@@ -71,12 +71,12 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
 
 }  // namespace
 
-void readSettings(std::int16_t& value, const std::string& fileName) {
+std::int16_t readSettings(const std::string& fileName) {
     const FileDescriptor file(openSettings(fileName));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) stopWithError(errors::pathFileAccess);
     if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied);
 
     const auto record = readRecord(file.get());
-    value = roundToInt(byte_order::readLeFloat(record, 0));
+    return roundToInt(byte_order::readLeFloat(record, 0));
 }

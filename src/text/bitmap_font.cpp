@@ -59,7 +59,7 @@ std::int16_t glyphStartElement(float glyphNumber, float stride) {
     return roundToInt(glyphNumber * stride - stride + 4.0f);
 }
 
-void loadFont(const std::string& fileName, BitmapFont& font) {
+BitmapFont loadFont(const std::string& fileName) {
     float width = 0.0f;
     float height = 0.0f;
     float count = 0.0f;
@@ -74,8 +74,10 @@ void loadFont(const std::string& fileName, BitmapFont& font) {
         count = temporary.glyphCount();
     }
     const float stride = glyphStride(width, height);
+    BitmapFont font;
     font.reallocate(fontUpperBound(count, stride));
     // The same file again, now into an array sized from its header; data past the array is
     // refused by the load.
     MemoryImageFile::load(fileName, font.storage());
+    return font;
 }

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto stage = std::make_unique<Stage>();
     const std::string path = ScratchFolder::write("obli.fnt", data, size);
     try {
-        stage->font = BitmapFont();
-        loadFont(path, stage->font);
+        stage->font = loadFont(path);
         drawCentredLine(stage->surface, stage->font, everyLetter, creditLineTop);
     } catch (const ErrorStop& stop) {
         requireMessageAmong(stop, {errors::badFileMode, errors::subscriptOutOfRange, errors::outOfMemory,

@@ -19,7 +19,7 @@ using Marks = std::vector<std::pair<int, int>>;
 
 class TextDrawing : public ::testing::Test {
 protected:
-    void useFont(const FontData& data) { loadFont(writeFontFile(directory, data.bytes()), font); }
+    void useFont(const FontData& data) { font = loadFont(writeFontFile(directory, data.bytes())); }
 
     void paintBackground() {
         surface.fillBox(PointI{0, 0}, PointI{639, 479}, background);
