@@ -73,7 +73,8 @@ void starFrameShownInWindow(benchmark::State& state) {
     runtime->objectCount = static_cast<std::int16_t>(state.range(0));
     const bool scaleTwo = state.range(1) == 2;
     std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
-    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4};
+    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024,
+                             scaleTwo ? 1200 : 768, 4};
     const SurfaceLayout layout = layoutSurface(target.width, target.height);
     const PixelPalette colours = argbPalette(runtime->surface.palette());
     std::vector<DirtyRegion> spans;
@@ -92,6 +93,11 @@ void starFrameShownInWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(uploads.data());
     }
 }
-BENCHMARK(starFrameShownInWindow)->Args({100, 1})->Args({100, 2})->Args({6553, 1})->Args({6553, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(starFrameShownInWindow)
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Args({6553, 1})
+    ->Args({6553, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -30,9 +30,7 @@ struct DirtyTiles {
         return tiles;
     }
     bool contains(int column, int row) const { return ((tileRow(row) >> column) & 1u) != 0; }
-    void markSpan(int column, int y) {
-        spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << column;
-    }
+    void markSpan(int column, int y) { spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << column; }
     void markTile(int column, int row) {
         for (int y = row * size; y < (row + 1) * size; ++y) markSpan(column, y);
     }
@@ -45,8 +43,8 @@ public:
 
     // Surface coordinates only: x0 <= x1 and y0 <= y1, all on the surface.
     void markBox(int x0, int y0, int x1, int y1) {
-        const std::size_t marks = static_cast<std::size_t>(x1) / pixelsPerMark -
-                                  static_cast<std::size_t>(x0) / pixelsPerMark + 1;
+        const std::size_t marks =
+            static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
         for (int row = y0; row <= y1; ++row) std::memset(&marks_[markOf(x0, row)], 1, marks);
     }
     void markPixel(int x, int y) { marks_[markOf(x, y)] = 1; }

@@ -43,9 +43,22 @@ int firstByteOtherThan(const std::uint8_t* bytes, int count, std::uint8_t value)
 
 const DisplaySurface::Palette& DisplaySurface::defaultPalette() {
     static const Palette standard = {{
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+        {0, 0, 0},
+        {0, 0, 42},
+        {0, 42, 0},
+        {0, 42, 42},
+        {42, 0, 0},
+        {42, 0, 42},
+        {42, 21, 0},
+        {42, 42, 42},
+        {21, 21, 21},
+        {21, 21, 63},
+        {21, 63, 21},
+        {21, 63, 63},
+        {63, 21, 21},
+        {63, 21, 63},
+        {63, 63, 21},
+        {63, 63, 63},
     }};
     return standard;
 }
@@ -75,8 +88,7 @@ void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor colour) {
     if (colour == unchangedColour) return;
     if ((colour & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
     const auto bits = static_cast<std::uint32_t>(colour);
-    const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu),
-                     static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
+    const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu), static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
                      static_cast<std::uint8_t>((bits >> 16) & 0x3Fu)};
     if (palette_[entry] == value) return;
     palette_[entry] = value;
@@ -136,9 +148,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         std::uint8_t* pixels;
         std::uint8_t* covered;
         std::uint8_t border;
-        bool open(int x) const {
-            return pixels[x] != border && (covered == nullptr || covered[x] == 0);
-        }
+        bool open(int x) const { return pixels[x] != border && (covered == nullptr || covered[x] == 0); }
         // The first open pixel in x..right, or right + 1.
         int nextOpen(int x, int right) const {
             if (covered == nullptr) return x + firstByteOtherThan(pixels + x, right - x + 1, border);
@@ -153,8 +163,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         }
     };
     auto rowAt = [&](int y) {
-        return Row{&pixels_[index(0, y)], trackCovered ? &covered[index(0, y)] : nullptr,
-                   borderAttribute};
+        return Row{&pixels_[index(0, y)], trackCovered ? &covered[index(0, y)] : nullptr, borderAttribute};
     };
     struct Seed {
         std::int16_t x;
@@ -162,8 +171,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
     };
     std::vector<Seed> seeds;
     seeds.push_back({static_cast<std::int16_t>(origin.x), static_cast<std::int16_t>(origin.y)});
-    int changedLeft = origin.x, changedRight = origin.x, changedTop = origin.y,
-        changedBottom = origin.y;
+    int changedLeft = origin.x, changedRight = origin.x, changedTop = origin.y, changedBottom = origin.y;
 
     // From a covered run, one seed per stretch of open pixels in a neighbouring row.
     auto seedRow = [&](int left, int right, int y) {

@@ -6,8 +6,8 @@
 #include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
 #include "effects/scene_constants.h"
-#include "text/credits_table.h"
 #include "numeric/numeric_conventions.h"
+#include "text/credits_table.h"
 #include "text/text_line_renderer.h"
 
 namespace {
@@ -43,8 +43,7 @@ void clearCreditBand(SceneContext& scene) {
 
 void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
     for (const PaletteEntry& entry : starPalette) {
-        scene.surface.setPalette(entry.attribute,
-                                   paletteColour(entry.red, entry.green, entry.blue));
+        scene.surface.setPalette(entry.attribute, paletteColour(entry.red, entry.green, entry.blue));
     }
     scene.surface.setForeground(attributes::nearStar);
     setStarWindow(scene);

@@ -15,7 +15,10 @@
 namespace {
 
 bool startsAsProgram(const std::array<char, 4>& head, ssize_t length) {
-    const bool elf = length >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
+    const bool elf = length >= 4 && std::memcmp(head.data(),
+                                                "\x7f"
+                                                "ELF",
+                                                4) == 0;
     const bool script = length >= 2 && head[0] == '#' && head[1] == '!';
     return elf || script;
 }
@@ -29,8 +32,7 @@ void checkGameProgram(const std::string& path) {
         if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
         stopWithError(errors::pathFileAccess);
     }
-    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
-        stopWithError(errors::pathFileAccess);
+    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) stopWithError(errors::pathFileAccess);
 
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {

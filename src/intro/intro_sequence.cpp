@@ -7,11 +7,11 @@
 #include "effects/palette_ramps.h"
 #include "effects/scenes.h"
 #include "intro/error_report.h"
-#include "numeric/error_stop.h"
 #include "intro/hand_off.h"
 #include "intro/runtime.h"
 #include "intro/settings_file.h"
 #include "music/phrase_cycler.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 #include "text/bitmap_font.h"
 
@@ -45,8 +45,7 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
 
 }  // namespace
 
-int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArguments,
-                       HandOffMode mode) {
+int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode) {
     Runtime& rt = runtime;
     SceneContext scene = rt.scene();
     // The steps in their order. The event poll runs before each one and once more before the
@@ -115,8 +114,7 @@ int endWithReport(Runtime& runtime, const std::string& message, const std::strin
 
 }  // namespace
 
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
-                    HandOffMode mode) {
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode) {
     Runtime runtime(platform);
     try {
         return IntroSequence::run(runtime, gameArguments, mode);

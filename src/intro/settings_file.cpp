@@ -60,7 +60,8 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
     std::size_t got = 0;
     while (got < record.size()) {
         const ssize_t n = retryInterrupted([&] {
-            return ::pread(fd, record.data() + got, record.size() - got, settingOffset + static_cast<off_t>(got));
+            return ::pread(fd, record.data() + got, record.size() - got,
+                           settingOffset + static_cast<off_t>(got));
         });
         if (n < 0) stopForErrno(errno);
         if (n == 0) break;

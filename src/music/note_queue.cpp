@@ -53,4 +53,6 @@ int NoteQueue::size() const {
     return used(producedWord, consumedWord);
 }
 
-void NoteQueue::clear() { consumed_.store(produced_.load(std::memory_order_acquire), std::memory_order_release); }
+void NoteQueue::clear() {
+    consumed_.store(produced_.load(std::memory_order_acquire), std::memory_order_release);
+}

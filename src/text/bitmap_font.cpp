@@ -51,9 +51,7 @@ float glyphStride(float glyphWidth, float glyphHeight) {
     return bytesPerPlaneRow * (glyphHeight + 1.0f) * 4.0f + 4.0f;
 }
 
-std::int16_t fontUpperBound(float glyphCount, float stride) {
-    return roundToInt(glyphCount * stride + 4.0f);
-}
+std::int16_t fontUpperBound(float glyphCount, float stride) { return roundToInt(glyphCount * stride + 4.0f); }
 
 std::int16_t glyphStartElement(float glyphNumber, float stride) {
     return roundToInt(glyphNumber * stride - stride + 4.0f);

@@ -1,7 +1,7 @@
 #include "text/text_line_renderer.h"
 
-#include "numeric/error_stop.h"
 #include "display/display_surface.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -22,8 +22,7 @@ unsigned char upperCased(char character) {
 bool isLetter(unsigned char upperCasedCode) { return upperCasedCode >= 'A' && upperCasedCode <= 'Z'; }
 
 void drawBlank(DisplaySurface& surface, float x, float y) {
-    surface.fillBox(PointF{x, y}, PointF{x + blankBoxWidth, y + blankBoxHeight},
-                            blankAttribute);
+    surface.fillBox(PointF{x, y}, PointF{x + blankBoxWidth, y + blankBoxHeight}, blankAttribute);
 }
 
 }  // namespace

@@ -8,6 +8,5 @@
 class DisplaySurface;
 
 void drawCentredLine(DisplaySurface& surface, const BitmapFont& font, std::string_view text, float y);
-void drawTextAt(DisplaySurface& surface, const BitmapFont& font, float x0, float y,
-                std::string_view text);
+void drawTextAt(DisplaySurface& surface, const BitmapFont& font, float x0, float y, std::string_view text);
 void drawGlyph(DisplaySurface& surface, float x, float y, const BitmapFont& font, float glyphNumber);

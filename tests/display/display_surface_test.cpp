@@ -52,8 +52,8 @@ TEST_F(SurfaceTest, ScenesWindowMapsWorldCoordinatesLikeTheOriginalRounding) {
         std::int16_t world;
         int column;
         int row;
-    } cases[] = {{-200, 0, 0},     {-100, 160, 120}, {-1, 318, 238},   {0, 319, 240},
-                 {1, 321, 241},    {100, 479, 359},  {199, 637, 478},  {200, 639, 479}};
+    } cases[] = {{-200, 0, 0},  {-100, 160, 120}, {-1, 318, 238},  {0, 319, 240},
+                 {1, 321, 241}, {100, 479, 359},  {199, 637, 478}, {200, 639, 479}};
     for (const float x1 : {-200.0f, 200.0f}) {  // corners in either order give the same window
         surface.setWindow(x1, x1, -x1, -x1);
         for (const auto& c : cases) {
@@ -167,9 +167,8 @@ TEST_F(SurfaceTest, SetPaletteRefusesBadAttributesAndColours) {
     const struct {
         std::int16_t attribute;
         PaletteColor colour;
-    } refused[] = {{16, 0},        {-1, 0},        {0x1F, -1},    {3, 64},     {3, 0xC0},
-                   {3, 64 * 256},  {3, 0x4000},    {3, 64 << 16}, {3, 1 << 22}, {3, 1 << 30},
-                   {3, -2},        {3, INT32_MIN}};
+    } refused[] = {{16, 0},     {-1, 0},       {0x1F, -1},   {3, 64},      {3, 0xC0}, {3, 64 * 256},
+                   {3, 0x4000}, {3, 64 << 16}, {3, 1 << 22}, {3, 1 << 30}, {3, -2},   {3, INT32_MIN}};
     for (const auto& c : refused) {
         SCOPED_TRACE(::testing::Message() << c.attribute << " " << c.colour);
         EXPECT_ERROR_STOP(surface.setPalette(c.attribute, c.colour), "Illegal function call");
@@ -229,11 +228,11 @@ protected:
                 const bool wall = (x == 150 && y >= 101 && y <= 189);
                 const Box frame{100, 100, 200, 200}, inside{101, 101, 199, 199};
                 const int expected = wall || (frame.contains(x, y) && !inside.contains(x, y)) ? 4
-                                     : inside.contains(x, y)                                 ? paint
-                                                                                             : outside;
+                                     : inside.contains(x, y)                                  ? paint
+                                                                                              : outside;
                 if (surface.attributeAt(x, y) != expected)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                         << int{surface.attributeAt(x, y)};
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") is " << int{surface.attributeAt(x, y)};
             }
         return ::testing::AssertionSuccess();
     }

@@ -25,8 +25,7 @@ TEST(OrbitDots, EnterReseedsPlacesTheDotsFlashesAndDrawsThem) {
     DisplaySurface& surface = rig.surface;
     putPicture(surface);
     RandomGenerator expected = rig.random;
-    expected.reseed(static_cast<double>(
-        secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
+    expected.reseed(static_cast<double>(secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
     const DotTable expectedDots = placeDots(expected, 100);
 
     OrbitDots orbit;

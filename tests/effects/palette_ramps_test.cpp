@@ -9,7 +9,6 @@ namespace {
 
 Rgb6 greyRgb(std::uint8_t level) { return Rgb6{level, level, level}; }
 
-
 }  // namespace
 
 TEST(PaletteColor, PutsRedGreenAndBlueInTheirFields) {
@@ -28,9 +27,9 @@ TEST(ShowGradient, SetsEntries0To14AndLeaves15) {
     showGradient(rig.surface);
     // red, green, blue; the half values of i * 4.5 round to even (entry 1 gets 4, entry 13 58).
     const Rgb6 expected[15] = {
-        {47, 0, 0},   {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
-        {5, 22, 22},  {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
-        {9, 45, 45},  {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63},
+        {47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+        {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+        {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63},
     };
     for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(surface.palette()[i], expected[i]) << "entry " << i;
     EXPECT_EQ(surface.palette()[15], greyRgb(0));

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 VirtualPlatformOptions optionsWith(std::vector<std::int64_t> keyTicks) {
@@ -30,8 +29,7 @@ void installSolidFont(BitmapFont& font) {
     putFloat(bytes, 8, count);
     for (int glyph = 1; glyph <= 26; ++glyph) {
         // Elements are numbered from 1, four bytes each.
-        auto at = static_cast<std::size_t>(
-            (glyphStartElement(static_cast<float>(glyph), stride) - 1) * 4);
+        auto at = static_cast<std::size_t>((glyphStartElement(static_cast<float>(glyph), stride) - 1) * 4);
         const std::uint8_t header[4] = {8, 0, 16, 0};
         std::memcpy(bytes.data() + at, header, sizeof header);
         at += sizeof header;

@@ -26,8 +26,7 @@ inline constexpr std::int64_t fixedStartHundredths = 12 * 60 * 60 * 100 + 25;
 struct RigEvents : SceneEvents {
     RigEvents(VirtualPlatform& platform, DisplaySurface& surface) : platform_(platform), surface_(surface) {}
     void waitVerticalRetrace() override {
-        while (!platform_.waitForRetrace(surface_)) {
-        }
+        while (!platform_.waitForRetrace(surface_)) {}
     }
     bool keyPressed() override { return !platform_.pollKey().empty(); }
 

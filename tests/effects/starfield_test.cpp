@@ -18,8 +18,7 @@ int fieldCoordinate(float r) {
 // The generator as the scene leaves it after its reseed at the fixed start time.
 RandomGenerator reseededAtStart(const RandomGenerator& before) {
     RandomGenerator expected = before;
-    expected.reseed(static_cast<double>(
-        secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
+    expected.reseed(static_cast<double>(secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
     return expected;
 }
 
@@ -145,9 +144,7 @@ TEST(Starfield, DrawsEachStarInItsDepthColourAndLeavesNoTrail) {
 }
 
 TEST(RunStarfield, EndsOnAKeyAndLeavesTheBandClearAndTheStarColoursFaded) {
-    const struct {
-        std::int16_t count;
-    } cases[] = {{0}, {-3}, {1}, {50}};
+    const struct { std::int16_t count; } cases[] = {{0}, {-3}, {1}, {50}};
     for (const auto& c : cases) {
         SceneRig rig(c.count, {100});
         runStarfield(rig.scene, rig.objectCount, rig.credits, rig.font);

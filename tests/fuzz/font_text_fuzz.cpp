@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "fuzz_check.h"
 #include "display/display_surface.h"
+#include "fuzz_check.h"
 #include "scratch_folder.h"
 #include "text/bitmap_font.h"
 #include "text/text_line_renderer.h"

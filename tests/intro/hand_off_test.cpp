@@ -18,7 +18,8 @@ namespace {
 // A game program that records its argv[0], its arguments (one per line) and its environment.
 const std::string recordingGame =
     "#!/bin/sh\n"
-    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > record.txt\n";
+    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > "
+    "record.txt\n";
 
 class HandOff : public ::testing::Test {
 protected:
@@ -62,8 +63,7 @@ protected:
 TEST_F(HandOff, TheGameReceivesTheArgumentsAndEnvironmentUnchanged) {
     writeGame("ruk", recordingGame);
     EXPECT_EQ(handOffInChild({"-level", "two words", "", "last"}), 0);
-    EXPECT_EQ(record(),
-              "argv0=./ruk\narg=[-level]\narg=[two words]\narg=[]\narg=[last]\nenv=kept\n");
+    EXPECT_EQ(record(), "argv0=./ruk\narg=[-level]\narg=[two words]\narg=[]\narg=[last]\nenv=kept\n");
 }
 
 TEST_F(HandOff, AGameOnlyOnThePathIsNeverRun) {

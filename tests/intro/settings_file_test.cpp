@@ -22,7 +22,8 @@ namespace {
 std::vector<unsigned char> settingsBytes(std::size_t length, float value) {
     std::vector<unsigned char> bytes(std::max<std::size_t>(length, 100), 0x5A);
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
     bytes.resize(length);
     return bytes;
 }

@@ -61,7 +61,7 @@ TEST_F(PhraseCyclerTest, PlaysTheFourPhrasesInTurnAndStartsOver) {
     const struct {
         std::vector<std::uint16_t> tones;
         float counterAfter;
-    } calls[] = {{phraseOne, 2.0f}, {phraseTwo, 3.0f}, {phraseOne, 4.0f},
+    } calls[] = {{phraseOne, 2.0f},  {phraseTwo, 3.0f}, {phraseOne, 4.0f},
                  {phraseFour, 1.0f}, {phraseOne, 2.0f}, {phraseTwo, 3.0f}};
     for (std::size_t i = 0; i < std::size(calls); ++i) {
         EXPECT_EQ(queueNextPhrase(), calls[i].tones) << "call " << i;

@@ -9,8 +9,8 @@
 
 #include "music/music_player.h"
 #include "music/note_queue.h"
-#include "music/sound_output.h"
 #include "music/phrase_cycler.h"
+#include "music/sound_output.h"
 #include "music/square_wave_synthesiser.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/sample_analysis.h"

@@ -30,8 +30,10 @@ protected:
     void TearDown() override {
         window.close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (previousDriver.empty()) ::unsetenv("SDL_VIDEODRIVER");
-        else ::setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+        if (previousDriver.empty())
+            ::unsetenv("SDL_VIDEODRIVER");
+        else
+            ::setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
     }
 
     std::string previousDriver;
@@ -97,7 +99,8 @@ TEST_F(DummyWindow, DrawsTheSurfaceAtTheWholeScaleThatFitsWithBlackAround) {
     surface.setPalette(1, 63);
     ASSERT_TRUE(window.refresh(surface));
     EXPECT_EQ(windowColour(window.sdlWindow(), 10 + 200 + 1, 20 + 200 + 1), shown(palette[13]));
-    EXPECT_EQ(windowColour(window.sdlWindow(), 12, 20), shown(Rgb6{63, 0, 0})) << "the palette change is not shown";
+    EXPECT_EQ(windowColour(window.sdlWindow(), 12, 20), shown(Rgb6{63, 0, 0}))
+        << "the palette change is not shown";
     EXPECT_EQ(windowColour(window.sdlWindow(), 9, 20), black);
 }
 

@@ -79,39 +79,70 @@ TEST_P(ChangeSpans, MarkExactlyThePixelsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Drawing, ChangeSpans,
     ::testing::Values(
-        DrawingCase{"FirstPixel", [](DisplaySurface& s) { s.setPixel(PointI{0, 0}, 3); }, {{0, 0}}, {{0, 0}}},
-        DrawingCase{"LastPixel", [](DisplaySurface& s) { s.setPixel(PointI{639, 479}, 3); }, {{39, 479}}, {{39, 29}}},
+        DrawingCase{"FirstPixel",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{0, 0}, 3);
+                    },
+                    {{0, 0}},
+                    {{0, 0}}},
+        DrawingCase{"LastPixel",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{639, 479}, 3);
+                    },
+                    {{39, 479}},
+                    {{39, 29}}},
         DrawingCase{"PixelsEitherSideOfATileCorner",
                     [](DisplaySurface& s) {
                         s.setPixel(PointI{15, 15}, 3);
                         s.setPixel(PointI{16, 16}, 3);
                     },
-                    {{0, 15}, {1, 16}}, {{0, 0}, {1, 1}}},
+                    {{0, 15}, {1, 16}},
+                    {{0, 0}, {1, 1}}},
         DrawingCase{"TwoPixelsOfOneSpan",
                     [](DisplaySurface& s) {
                         s.setPixel(PointI{32, 7}, 3);
                         s.setPixel(PointI{47, 7}, 3);
                     },
-                    {{2, 7}}, {{2, 0}}},
-        DrawingCase{"PixelOffTheSurface", [](DisplaySurface& s) { s.setPixel(PointI{-1, 5}, 3); }, {}, {}},
+                    {{2, 7}},
+                    {{2, 0}}},
+        DrawingCase{"PixelOffTheSurface",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{-1, 5}, 3);
+                    },
+                    {},
+                    {}},
         DrawingCase{"PixelThroughTheWorldWindow",
                     [](DisplaySurface& s) {
                         s.setWindow(-200.0f, -200.0f, 200.0f, 200.0f);
                         s.setPixel(PointI{0, 0}, 3);  // pixel (319, 240)
                     },
-                    {{19, 240}}, {{19, 15}}},
-        DrawingCase{"BoxAcrossTiles", [](DisplaySurface& s) { s.fillBox(PointI{10, 10}, PointI{20, 40}, 2); },
-                    spanBlock(0, 1, 10, 40), {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}},
-        DrawingCase{"BoxCutAtTheEdges", [](DisplaySurface& s) { s.fillBox(PointI{630, 470}, PointI{700, 500}, 2); },
-                    spanBlock(39, 39, 470, 479), {{39, 29}}},
-        DrawingCase{"BoxOffTheSurface", [](DisplaySurface& s) { s.fillBox(PointI{650, 10}, PointI{700, 20}, 2); },
-                    {}, {}},
+                    {{19, 240}},
+                    {{19, 15}}},
+        DrawingCase{"BoxAcrossTiles",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{10, 10}, PointI{20, 40}, 2);
+                    },
+                    spanBlock(0, 1, 10, 40),
+                    {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}},
+        DrawingCase{"BoxCutAtTheEdges",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
+                    },
+                    spanBlock(39, 39, 470, 479),
+                    {{39, 29}}},
+        DrawingCase{"BoxOffTheSurface",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{650, 10}, PointI{700, 20}, 2);
+                    },
+                    {},
+                    {}},
         DrawingCase{"Block",
                     [](DisplaySurface& s) {
                         const std::vector<std::uint8_t> block = solidBlock();
                         s.putBlock(PointI{30, 100}, block, PutAction::Copy);  // columns 30..49
                     },
-                    spanBlock(1, 3, 100, 101), {{1, 6}, {2, 6}, {3, 6}}},
+                    spanBlock(1, 3, 100, 101),
+                    {{1, 6}, {2, 6}, {3, 6}}},
         DrawingCase{"PaletteChangeMarksNoPixel", [](DisplaySurface& s) { s.setPalette(3, 63); }, {}, {}}),
     [](const auto& test) { return test.param.name; });
 

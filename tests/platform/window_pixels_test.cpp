@@ -106,12 +106,14 @@ class DrawingAtEachDepth : public Drawing, public ::testing::WithParamInterface<
 
 TEST_P(DrawingAtEachDepth, WritesEachPixelAsABlockAtTheLetterboxOffset) {
     const DepthCase& depth = GetParam();
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint32_t>(0xA1B2C300u + i) & depth.colourMask;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = static_cast<std::uint32_t>(0xA1B2C300u + i) & depth.colourMask;
     // 1300 x 1000 holds the surface twice over, 10 columns and 20 rows to spare: centred at (10, 20).
     WindowPixels window(1300, 1000, depth.bytesPerPixel, 3);
     const SurfaceLayout layout = layoutSurface(1300, 1000);
     ASSERT_EQ(layout.scale, 2);
-    const DirtyRegion area = drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 12, 21}, layout, window.target());
+    const DirtyRegion area =
+        drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 12, 21}, layout, window.target());
     EXPECT_EQ(area.x0, 10);
     EXPECT_EQ(area.y0, 20);
     EXPECT_EQ(area.x1, 10 + 13 * 2 - 1);
@@ -144,7 +146,8 @@ TEST_F(Drawing, CutsTheSurfaceToASmallerWindow) {
     EXPECT_EQ(layout.scale, 1);
     EXPECT_EQ(layout.left, -20);
     EXPECT_EQ(layout.top, -5);
-    const DirtyRegion area = drawRegion(surface.attributes(), colours, wholeSurface(), layout, window.target());
+    const DirtyRegion area =
+        drawRegion(surface.attributes(), colours, wholeSurface(), layout, window.target());
     EXPECT_EQ(area.x0, 0);
     EXPECT_EQ(area.y0, 0);
     EXPECT_EQ(area.x1, 599);
@@ -152,7 +155,9 @@ TEST_F(Drawing, CutsTheSurfaceToASmallerWindow) {
     EXPECT_EQ(window.count(WindowPixels::untouched), 0);
     EXPECT_EQ(window.at(0, 0), colours[7]);
     EXPECT_EQ(window.at(599, 469), colours[8]);
-    EXPECT_EQ(drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 19, 479}, layout, window.target()).empty(), true)
+    EXPECT_EQ(drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 19, 479}, layout, window.target())
+                  .empty(),
+              true)
         << "columns left of the window are not drawn";
 }
 
@@ -160,8 +165,11 @@ TEST_F(Drawing, IgnoresAnEmptyRegionOrOneOffTheSurface) {
     WindowPixels window(640, 480, 4);
     const SurfaceLayout layout = layoutSurface(640, 480);
     EXPECT_TRUE(drawRegion(surface.attributes(), colours, DirtyRegion{}, layout, window.target()).empty());
-    EXPECT_TRUE(drawRegion(surface.attributes(), colours, DirtyRegion{640, 0, 700, 10}, layout, window.target()).empty());
-    const DirtyRegion clamped = drawRegion(surface.attributes(), colours, DirtyRegion{638, 479, 700, 600}, layout, window.target());
+    EXPECT_TRUE(
+        drawRegion(surface.attributes(), colours, DirtyRegion{640, 0, 700, 10}, layout, window.target())
+            .empty());
+    const DirtyRegion clamped =
+        drawRegion(surface.attributes(), colours, DirtyRegion{638, 479, 700, 600}, layout, window.target());
     EXPECT_EQ(clamped.x1, 639);
     EXPECT_EQ(clamped.y1, 479);
     EXPECT_EQ(window.at(639, 479), colours[2]);
@@ -206,11 +214,12 @@ TEST_P(SurfaceLayouts, CentreTheLargestWholeScale) {
     EXPECT_EQ(layout.top, c.expected.top) << c.width << " x " << c.height;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SurfaceLayouts,
-                         ::testing::Values(LayoutCase{640, 480, {1, 0, 0}}, LayoutCase{1024, 768, {1, 192, 144}},
-                                           LayoutCase{1280, 960, {2, 0, 0}}, LayoutCase{1600, 1200, {2, 160, 120}},
-                                           LayoutCase{1920, 1080, {2, 320, 60}}, LayoutCase{1279, 2000, {1, 319, 760}},
-                                           LayoutCase{620, 480, {1, -10, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SurfaceLayouts,
+    ::testing::Values(LayoutCase{640, 480, {1, 0, 0}}, LayoutCase{1024, 768, {1, 192, 144}},
+                      LayoutCase{1280, 960, {2, 0, 0}}, LayoutCase{1600, 1200, {2, 160, 120}},
+                      LayoutCase{1920, 1080, {2, 320, 60}}, LayoutCase{1279, 2000, {1, 319, 760}},
+                      LayoutCase{620, 480, {1, -10, 0}}));
 
 struct RunsCase {
     std::string name;
@@ -222,7 +231,8 @@ struct RunsCase {
 bool sameRegions(const std::vector<DirtyRegion>& a, const std::vector<DirtyRegion>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].x0 != b[i].x0 || a[i].y0 != b[i].y0 || a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1) return false;
+        if (a[i].x0 != b[i].x0 || a[i].y0 != b[i].y0 || a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1)
+            return false;
     }
     return true;
 }
@@ -248,18 +258,20 @@ TEST_P(TileRuns, MergeNeighbouringTilesOfARow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tiles, TileRuns,
-    ::testing::Values(RunsCase{"None", {}, {}},
-                      RunsCase{"One", {{3, 2}}, {{48, 32, 63, 47}}},
+    ::testing::Values(RunsCase{"None", {}, {}}, RunsCase{"One", {{3, 2}}, {{48, 32, 63, 47}}},
                       RunsCase{"ThreeInARow", {{4, 0}, {5, 0}, {6, 0}}, {{64, 0, 111, 15}}},
                       RunsCase{"AGapSplitsTheRun", {{0, 5}, {2, 5}}, {{0, 80, 15, 95}, {32, 80, 47, 95}}},
                       RunsCase{"RowsStayApart", {{1, 1}, {1, 2}}, {{16, 16, 31, 31}, {16, 32, 31, 47}}},
-                      RunsCase{"AWholeRow", [] {
+                      RunsCase{"AWholeRow",
+                               [] {
                                    std::vector<std::pair<int, int>> all;
                                    for (int c = 0; c < 40; ++c) all.push_back({c, 29});
                                    return all;
                                }(),
                                {{0, 464, 639, 479}}},
-                      RunsCase{"TopToBottomLeftToRight", {{39, 0}, {0, 29}, {0, 0}}, {{0, 0, 15, 15}, {624, 0, 639, 15}, {0, 464, 15, 479}}}),
+                      RunsCase{"TopToBottomLeftToRight",
+                               {{39, 0}, {0, 29}, {0, 0}},
+                               {{0, 0, 15, 15}, {624, 0, 639, 15}, {0, 464, 15, 479}}}),
     [](const auto& test) { return test.param.name; });
 
 TEST(SpanRuns, MergeNeighbouringSpansOfAPixelRow) {

@@ -141,7 +141,8 @@ TEST_F(TextDrawing, ALetterTheFontHasNoGlyphForStops) {
 TEST_F(TextDrawing, AGlyphThatLeavesTheSurfaceStops) {
     useFont(letterFont(7, 15));
     EXPECT_ERROR_STOP(drawTextAt(surface, font, 624.0f, 50.0f, "a"), "Illegal function call");  // 633..640
-    EXPECT_ERROR_STOP(drawTextAt(surface, font, 100.0f, 465.0f, "a"), "Illegal function call");  // rows 465..480
+    EXPECT_ERROR_STOP(drawTextAt(surface, font, 100.0f, 465.0f, "a"),
+                      "Illegal function call");      // rows 465..480
     drawTextAt(surface, font, 623.0f, 464.0f, "a");  // 632..639, rows 464..479: just fits
     EXPECT_TRUE(boxIs(632, 464, 639, 479, 1));
 }

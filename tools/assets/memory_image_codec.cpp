@@ -11,7 +11,8 @@ constexpr std::size_t longestData = 0xFFFF;
 
 std::vector<std::uint8_t> wrapMemoryImage(std::span<const std::uint8_t> data) {
     if (data.size() > longestData) {
-        throw AssetError("the data is " + std::to_string(data.size()) + " bytes; a memory-image file holds at most 65535");
+        throw AssetError("the data is " + std::to_string(data.size()) +
+                         " bytes; a memory-image file holds at most 65535");
     }
     std::vector<std::uint8_t> file{identifier};
     byte_order::appendLe16(file, 0);  // segment

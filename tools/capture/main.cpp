@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
 
     const std::int64_t start = options.startHundredths.value_or(localTimeOfDayInHundredths());
     if (::chdir(options.directory.c_str()) != 0) {
-        std::cerr << "zarizuda-capture: cannot go to " << options.directory.string() << ": " << std::strerror(errno)
-                  << '\n';
+        std::cerr << "zarizuda-capture: cannot go to " << options.directory.string() << ": "
+                  << std::strerror(errno) << '\n';
         return captureFailedStatus;
     }
     try {

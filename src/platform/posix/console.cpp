@@ -23,5 +23,6 @@ void discardConsoleInput() { tcflush(STDIN_FILENO, TCIFLUSH); }
 
 bool waitForConsoleInput(std::chrono::milliseconds timeout) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, static_cast<int>(timeout.count())) > 0 && (input.revents & (POLLIN | POLLHUP)) != 0;
+    return poll(&input, 1, static_cast<int>(timeout.count())) > 0 &&
+           (input.revents & (POLLIN | POLLHUP)) != 0;
 }

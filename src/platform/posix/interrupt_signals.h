@@ -7,7 +7,7 @@
 
 class InterruptSignals {
 public:
-    InterruptSignals();  // installs the handlers
+    InterruptSignals();   // installs the handlers
     ~InterruptSignals();  // puts the previous handlers back
     InterruptSignals(const InterruptSignals&) = delete;
     InterruptSignals& operator=(const InterruptSignals&) = delete;

@@ -17,10 +17,8 @@ bool isModifierOrLock(SDL_Keycode key) {
         case SDLK_MODE:  // AltGr on many layouts
         case SDLK_CAPSLOCK:
         case SDLK_NUMLOCKCLEAR:
-        case SDLK_SCROLLLOCK:
-            return true;
-        default:
-            return false;
+        case SDLK_SCROLLLOCK: return true;
+        default: return false;
     }
 }
 

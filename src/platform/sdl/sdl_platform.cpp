@@ -10,11 +10,11 @@
 
 #include "display/display_surface.h"
 #include "platform/posix/console.h"
-#include "platform/sdl/sdl_keyboard.h"
-#include "platform/posix/retrace_clock.h"
 #include "platform/posix/interrupt_signals.h"
-#include "platform/sdl/sdl_audio_device.h"
+#include "platform/posix/retrace_clock.h"
 #include "platform/posix/time_of_day.h"
+#include "platform/sdl/sdl_audio_device.h"
+#include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace {
@@ -62,7 +62,7 @@ struct SdlPlatform::State {
     DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;
     bool closeRequested = false;
-    std::uint64_t seenTick = 0;                   // the tick the last retrace wait returned on
+    std::uint64_t seenTick = 0;                    // the tick the last retrace wait returned on
     std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
     std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
 
@@ -95,17 +95,10 @@ void SdlPlatform::State::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) {
         switch (event.type) {
-            case SDL_QUIT:
-                closeRequested = true;
-                break;
-            case SDL_WINDOWEVENT:
-                handleWindowEvent(event.window.event);
-                break;
-            case SDL_KEYDOWN:
-                handleKeyDown(event.key);
-                break;
-            default:
-                break;
+            case SDL_QUIT: closeRequested = true; break;
+            case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
+            case SDL_KEYDOWN: handleKeyDown(event.key); break;
+            default: break;
         }
     }
     if (closeRequested) raiseCheckFlag();
@@ -113,9 +106,7 @@ void SdlPlatform::State::pumpEvents() {
 
 void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
     switch (what) {
-        case SDL_WINDOWEVENT_CLOSE:
-            closeRequested = true;
-            break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -123,21 +114,17 @@ void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             window.invalidate();  // the contents were lost or rescaled: show them again
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void SdlPlatform::State::handleKeyDown(const SDL_KeyboardEvent& key) {
     switch (classifyKeyDown(key.keysym.sym, key.keysym.mod)) {
-        case KeyAction::Keystroke:
-            keys.push(keystrokeName(key.keysym.sym));
-            break;
+        case KeyAction::Keystroke: keys.push(keystrokeName(key.keysym.sym)); break;
         case KeyAction::ToggleFullscreen:
             if (key.repeat == 0) window.toggleFullscreen();
             break;
-        case KeyAction::Ignore:
-            break;
+        case KeyAction::Ignore: break;
     }
 }
 
@@ -223,8 +210,10 @@ bool SdlPlatform::consoleIsInteractive() { return consoleIsTerminal(); }
 void SdlPlatform::waitForAnyKey() {
     State& s = *state_;
     const auto serviceWindow = [&] {
-        if (s.lastSurface != nullptr) service(*s.lastSurface);
-        else s.throwIfInterrupted();
+        if (s.lastSurface != nullptr)
+            service(*s.lastSurface);
+        else
+            s.throwIfInterrupted();
     };
     // A short pause first, so that the key that was being held when the stop came is not taken
     // for the answer.

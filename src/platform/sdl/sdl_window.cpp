@@ -51,9 +51,9 @@ void SdlWindow::open() {
     keepWindowPixelsOffOpenGl();
     // Made at its final size: a window manager may not follow a resize before the window is shown.
     const int scale = scaleForDesktop();
-    window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               surfaceWidth * scale, surfaceHeight * scale,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ =
+        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surfaceWidth * scale,
+                         surfaceHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) throw noDisplay("cannot create a window");
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
     if (!fetchPixels()) {
@@ -94,7 +94,8 @@ bool SdlWindow::fetchPixels() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (shared_ != nullptr && shared_->target().width == width && shared_->target().height == height) return true;
+    if (shared_ != nullptr && shared_->target().width == width && shared_->target().height == height)
+        return true;
     shared_.reset();
     shared_ = X11SharedImage::create(window_, width, height);
     sharingTried_ = true;
@@ -130,7 +131,8 @@ PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) co
     PixelPalette colours{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rgb6& entry = palette[i];
-        colours[i] = pixelOf(shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue));
+        colours[i] =
+            pixelOf(shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue));
     }
     return colours;
 }

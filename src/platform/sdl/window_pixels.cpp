@@ -32,7 +32,8 @@ void storePixel(std::uint8_t* out, std::uint32_t value) {
 }
 
 std::uint8_t* pixelAddress(const PixelTarget& target, int x, int y, int bytes) {
-    return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + static_cast<std::ptrdiff_t>(x) * bytes;
+    return target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch +
+           static_cast<std::ptrdiff_t>(x) * bytes;
 }
 
 // Each surface pixel of the region as a block of scale x scale window pixels. The common scales
@@ -46,7 +47,8 @@ void drawRows(const DisplaySurface::Attributes& attributes, const PixelPalette& 
     const std::ptrdiff_t pitch = target.pitch;
     for (int y = visible.y0; y <= visible.y1; ++y) {
         const std::uint8_t* in = &attributes[static_cast<std::size_t>(y * surfaceWidth + visible.x0)];
-        std::uint8_t* out = pixelAddress(target, layout.left + visible.x0 * scale, layout.top + y * scale, bytes);
+        std::uint8_t* out =
+            pixelAddress(target, layout.left + visible.x0 * scale, layout.top + y * scale, bytes);
         std::uint8_t* at = out;
         for (std::size_t i = 0; i < count; ++i, at += scale * bytes) {
             const std::uint32_t value = colours[in[i] & 0x0Fu];
@@ -112,7 +114,8 @@ int largestIntegerScale(int availableWidth, int availableHeight) {
 
 SurfaceLayout layoutSurface(int windowWidth, int windowHeight) {
     const int scale = largestIntegerScale(windowWidth, windowHeight);
-    return SurfaceLayout{scale, (windowWidth - surfaceWidth * scale) / 2, (windowHeight - surfaceHeight * scale) / 2};
+    return SurfaceLayout{scale, (windowWidth - surfaceWidth * scale) / 2,
+                         (windowHeight - surfaceHeight * scale) / 2};
 }
 
 DirtyRegion visiblePart(const DirtyRegion& region, const SurfaceLayout& layout, const PixelTarget& target) {
@@ -135,7 +138,8 @@ DirtyRegion windowArea(const DirtyRegion& visible, const SurfaceLayout& layout) 
 }
 
 void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout, const PixelTarget& target) {
+                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout,
+                 const PixelTarget& target) {
     const DirtyRegion visible = visiblePart(wholeSurface(), layout, target);
     if (visible.empty()) return;
     switch (target.bytesPerPixel) {
@@ -184,10 +188,12 @@ void appendRuns(std::uint64_t bits, int y0, int y1, std::vector<DirtyRegion>& ru
 void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
     runs.clear();
     constexpr int size = DirtyTiles::size;
-    for (int row = 0; row < DirtyTiles::rows; ++row) appendRuns(tiles.tileRow(row), row * size, row * size + size - 1, runs);
+    for (int row = 0; row < DirtyTiles::rows; ++row)
+        appendRuns(tiles.tileRow(row), row * size, row * size + size - 1, runs);
 }
 
 void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
     runs.clear();
-    for (int y = 0; y < DirtyTiles::rows * DirtyTiles::size; ++y) appendRuns(tiles.spanBits[static_cast<std::size_t>(y)], y, y, runs);
+    for (int y = 0; y < DirtyTiles::rows * DirtyTiles::size; ++y)
+        appendRuns(tiles.spanBits[static_cast<std::size_t>(y)], y, y, runs);
 }

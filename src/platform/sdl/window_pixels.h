@@ -20,7 +20,6 @@ struct DirtyRegion {
     bool empty() const { return x1 < x0 || y1 < y0; }
 };
 
-
 // The 16 attributes as pixel values of the window's format.
 using PixelPalette = std::array<std::uint32_t, 16>;
 // The 16 palette entries as 32-bit ARGB pixels (alpha FFh).
@@ -65,7 +64,8 @@ DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const Pixel
 
 // The same for many regions at once, without the area: what a refresh does with its spans.
 void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
-                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout, const PixelTarget& target);
+                 std::span<const DirtyRegion> regions, const SurfaceLayout& layout,
+                 const PixelTarget& target);
 
 // Sets every pixel of the target to one value (the black around the surface).
 void fillTarget(const PixelTarget& target, std::uint32_t value);

@@ -61,7 +61,8 @@ std::uint32_t channel(std::uint8_t value, unsigned long mask) {
     if (mask == 0) return 0;
     const int shift = std::countr_zero(mask);
     const int bits = std::popcount(mask);
-    const std::uint32_t scaled = bits <= 8 ? std::uint32_t{value} >> (8 - bits) : std::uint32_t{value} << (bits - 8);
+    const std::uint32_t scaled =
+        bits <= 8 ? std::uint32_t{value} >> (8 - bits) : std::uint32_t{value} << (bits - 8);
     return static_cast<std::uint32_t>((static_cast<unsigned long>(scaled) << shift) & mask);
 }
 
@@ -69,8 +70,8 @@ std::uint32_t channel(std::uint8_t value, unsigned long mask) {
 
 X11SharedImage::X11SharedImage(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {
     XImage* image = connection_->image;
-    target_ = PixelTarget{static_cast<std::uint8_t*>(connection_->memory), image->bytes_per_line, image->width,
-                          image->height, image->bits_per_pixel / 8};
+    target_ = PixelTarget{static_cast<std::uint8_t*>(connection_->memory), image->bytes_per_line,
+                          image->width, image->height, image->bits_per_pixel / 8};
 }
 
 X11SharedImage::~X11SharedImage() = default;
@@ -88,16 +89,17 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window, int w
     c.window = info.info.x11.window;
     // SDL may pick a DirectColor visual, whose colour map it fills with straight ramps.
     XWindowAttributes attributes{};
-    if (XShmQueryExtension(c.display) != True || XGetWindowAttributes(c.display, c.window, &attributes) == 0 ||
-        attributes.visual == nullptr ||
+    if (XShmQueryExtension(c.display) != True ||
+        XGetWindowAttributes(c.display, c.window, &attributes) == 0 || attributes.visual == nullptr ||
         (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
         return nullptr;
     }
     c.masks[0] = attributes.visual->red_mask;
     c.masks[1] = attributes.visual->green_mask;
     c.masks[2] = attributes.visual->blue_mask;
-    c.image = XShmCreateImage(c.display, attributes.visual, static_cast<unsigned int>(attributes.depth), ZPixmap,
-                              nullptr, &c.segment, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    c.image = XShmCreateImage(c.display, attributes.visual, static_cast<unsigned int>(attributes.depth),
+                              ZPixmap, nullptr, &c.segment, static_cast<unsigned int>(width),
+                              static_cast<unsigned int>(height));
     if (c.image == nullptr) return nullptr;
     const int bits = c.image->bits_per_pixel;
     if ((bits != 16 && bits != 24 && bits != 32) || !nativeByteOrder(c.image->byte_order)) return nullptr;

@@ -28,7 +28,8 @@ struct VirtualPlatformOptions {
 
 // Thrown by the virtual platform once the tick limit set by stopAfterTick has passed.
 struct VirtualRunStopped : ProgramStop {
-    explicit VirtualRunStopped(std::int64_t stoppedAt) : ProgramStop("virtual run stopped"), tick(stoppedAt) {}
+    explicit VirtualRunStopped(std::int64_t stoppedAt)
+        : ProgramStop("virtual run stopped"), tick(stoppedAt) {}
     std::int64_t tick;
 };
 
