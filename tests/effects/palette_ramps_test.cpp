@@ -41,7 +41,7 @@ TEST(BlackOut, MakesEveryEntryBlack) {
     for (const Rgb6& entry : rig.surface.palette()) EXPECT_EQ(entry, greyRgb(0));
 }
 
-TEST(FadeOutStarColours, TakesTheStarGreysDownIn32Steps) {
+TEST(FadeOutStarColors, TakesTheStarGreysDownIn32Steps) {
     const struct {
         std::int16_t level;
         StarGreys greys;
