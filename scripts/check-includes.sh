@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a file in src/ includes a header from a floor above its own (README, "Code map").
+# Fails when a file in src/ includes a header from a floor above its own (README, "Code map"), or
+# when the tests of one floor (tests/FLOOR/) include a header above that floor; those tests may
+# use the virtual platform, their stand-in for the world outside.
 # Usage: check-includes.sh [SOURCE_ROOT]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -44,6 +46,21 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp')
+
+for folder in numeric display text music effects; do
+  own="$(floor_of "$folder/x.h")"
+  while IFS= read -r file; do
+    while IFS= read -r header; do
+      [ -e "$header" ] || continue
+      [[ "$header" == platform/virtual/* ]] && continue
+      theirs="$(floor_of "$header")"
+      if [ "$theirs" -gt "$own" ]; then
+        echo "upward include: tests/$folder/${file##*/} (floor $own) includes $header (floor $theirs)"
+        faults=$((faults + 1))
+      fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(find "$root/tests/$folder" -name '*.h' -o -name '*.cpp')
+done
 
 if [ "$faults" -ne 0 ]; then
   echo "$faults upward include(s)"

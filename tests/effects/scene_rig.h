@@ -2,13 +2,15 @@
 // What every scene test stands on: a virtual platform with a fixed start time, a scene context on
 // it with the surface opened, a font of solid glyphs and a small credits table.
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "display/display_surface.h"
-#include "intro/runtime.h"
+#include "effects/scene_context.h"
+#include "numeric/numeric_conventions.h"
 #include "platform/virtual/virtual_platform.h"
+#include "text/bitmap_font.h"
+#include "text/credits_table.h"
 
 // The glyph pixels of the test font carry this attribute, one the star scene gives a colour.
 inline constexpr std::uint8_t glyphAttribute = 9;
