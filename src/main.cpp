@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "intro/intro_sequence.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "numeric/file_descriptor.h"
+
 namespace {
 
 // A reader that takes nothing for this long is taken to be gone: the report is dropped.
@@ -25,8 +27,7 @@ public:
     ~BrokenPipeAsError() {
         if (raised_) {
             const timespec now{};
-            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
-            }
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {}
         }
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -57,8 +58,8 @@ void writeToStandardOutput(const std::string& text) {
     // A closed, broken or full output drops the rest; a stalled one is waited for a while only.
     while (written < text.size()) {
         if (!writableSoon()) return;
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retryInterrupted(
+            [&] { return ::write(STDOUT_FILENO, text.data() + written, text.size() - written); });
         if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
         if (n <= 0) return;  // nowhere left to report to
         written += static_cast<std::size_t>(n);

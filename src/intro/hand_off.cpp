@@ -10,44 +10,34 @@
 #include <unistd.h>
 
 #include "intro/error_report.h"
-#include "intro/error_stop.h"
 #include "intro/program_format.h"
+#include "numeric/error_stop.h"
+#include "numeric/file_descriptor.h"
 
 namespace {
 
 [[noreturn]] void refuseProgram() { stopWithError(errors::pathFileAccess); }
 
-// Closes the program file on every way out of the check.
-class ProgramFile {
-public:
-    explicit ProgramFile(int fd) : fd_(fd) {}
-    ~ProgramFile() { ::close(fd_); }
-    ProgramFile(const ProgramFile&) = delete;
-    ProgramFile& operator=(const ProgramFile&) = delete;
-
-    // Up to count bytes from offset; fewer where the file ends.
-    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t count) const {
-        std::vector<std::uint8_t> bytes(count);
-        std::size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::pread(fd_, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) refuseProgram();
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-        return bytes;
+// Up to count bytes from offset; fewer where the file ends.
+std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = retryInterrupted([&] {
+            return ::pread(file.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+        });
+        if (n < 0) refuseProgram();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+    bytes.resize(got);
+    return bytes;
+}
 
 // Opened without waiting and without becoming our terminal, whatever the name turns out to be.
 int openProgram(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd >= 0) return fd;
     if (errno == ENOENT) stopWithError(errors::fileNotFound);
     if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
@@ -61,15 +51,16 @@ bool runnableFile(const std::string& path) {
 }
 
 // The program loader an ELF program names must be there to be run; it is not looked into.
-void checkLoader(const ProgramFile& file, const ProgramHeaderTable& table) {
-    const auto entries = file.read(table.offset, table.entrySize * table.count);
+void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table) {
+    const auto entries = readAt(file, table.offset, table.entrySize * table.count);
     if (entries.size() < table.entrySize * table.count) refuseProgram();
     for (std::size_t i = 0; i < table.count; ++i) {
-        const auto entry = std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
+        const auto entry =
+            std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
         const auto loader = loaderNameOf(entry);
         if (!loader) continue;
         if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram();
-        const auto name = file.read(loader->offset, loader->size);
+        const auto name = readAt(file, loader->offset, loader->size);
         if (name.size() != loader->size || name.back() != '\0') refuseProgram();
         if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram();
         return;
@@ -79,12 +70,12 @@ void checkLoader(const ProgramFile& file, const ProgramHeaderTable& table) {
 }  // namespace
 
 void checkGameProgram(const std::string& path) {
-    const ProgramFile file(openProgram(path));
+    const FileDescriptor file(openProgram(path));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
         refuseProgram();
 
-    const auto head = file.read(0, programHeadBytes);
+    const auto head = readAt(file, 0, programHeadBytes);
     if (const auto interpreter = scriptInterpreter(head)) {
         // One level: the interpreter must be there to be run; what it is made of is its own affair.
         if (!runnableFile(*interpreter)) refuseProgram();

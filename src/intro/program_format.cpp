@@ -31,7 +31,8 @@ constexpr std::uint16_t thisMachine = EM_MIPS;
 #endif
 
 constexpr unsigned char thisClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-constexpr unsigned char thisByteOrder = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+constexpr unsigned char thisByteOrder =
+    std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
 
 // The kernel refuses a table of program headers larger than this.
 constexpr std::size_t largestHeaderTable = 65536;
@@ -68,7 +69,8 @@ std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t
         return std::nullopt;
     // Class and byte order are ours: the header reads as our own structure.
     const auto header = copiedFrom<ElfW(Ehdr)>(head);
-    if (header.e_machine != thisMachine || (header.e_type != ET_EXEC && header.e_type != ET_DYN)) return std::nullopt;
+    if (header.e_machine != thisMachine || (header.e_type != ET_EXEC && header.e_type != ET_DYN))
+        return std::nullopt;
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
         std::size_t{header.e_phnum} * header.e_phentsize > largestHeaderTable)
         return std::nullopt;

@@ -30,7 +30,9 @@ protected:
         ASSERT_TRUE(run_->waitForText(prompt, 10s)) << "no prompt; the console shows: " << run_->shown();
     }
     // What the console showed after the prompt.
-    std::string afterThePrompt() const { return run_->shown().substr(run_->shown().find(prompt) + std::strlen(prompt)); }
+    std::string afterThePrompt() const {
+        return run_->shown().substr(run_->shown().find(prompt) + std::strlen(prompt));
+    }
 
     IntroFolder folder_;
     std::optional<ConsoleRun> run_;
@@ -40,7 +42,7 @@ protected:
 TEST_F(ConsolePrompt, AKeyDuringThePauseIsNotEchoedAndTheNextKeyAnswers) {
     std::this_thread::sleep_for(30ms);  // well inside the pause
     run_->type("q");
-    run_->readFor(500ms);               // past the pause
+    run_->readFor(500ms);  // past the pause
     EXPECT_FALSE(run_->waitFor(0ms)) << "the key typed during the pause was taken as the answer";
     EXPECT_EQ(afterThePrompt().find('q'), std::string::npos) << "the key was echoed: " << afterThePrompt();
 

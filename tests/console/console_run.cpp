@@ -23,8 +23,10 @@ void pidfdSignal(int pidfd, int number) { ::syscall(SYS_pidfd_send_signal, pidfd
 }  // namespace
 
 ConsoleRun::ConsoleRun(const std::vector<std::string>& argv, const std::filesystem::path& directory,
-                       const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset) {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+                       const std::map<std::string, std::string>& environment,
+                       const std::vector<std::string>& unset) {
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
     std::vector<std::string> arguments = argv;
     std::vector<std::string> envp = mergedEnvironment(environment, unset);
     auto argvPointers = nullTerminatedPointers(arguments);
@@ -37,7 +39,8 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& argv, const std::filesyst
         ::setsid();
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (::ioctl(slave_, TIOCSCTTY, 0) != 0 || ::dup2(slave_, STDIN_FILENO) < 0 ||
-            ::dup2(slave_, STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0 || ::chdir(where.c_str()) != 0)
+            ::dup2(slave_, STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0 ||
+            ::chdir(where.c_str()) != 0)
             ::_exit(127);
         ::close(master_);
         ::close(slave_);
@@ -76,7 +79,8 @@ bool ConsoleRun::readOnce(int timeoutMs) {
 bool ConsoleRun::waitForText(const std::string& text, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (shown_.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         readOnce(static_cast<int>(left.count()));
     }
@@ -86,7 +90,8 @@ bool ConsoleRun::waitForText(const std::string& text, std::chrono::milliseconds 
 void ConsoleRun::readFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
-        readOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+        readOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) +
+                 1);
 }
 
 void ConsoleRun::type(const std::string& keys) const {

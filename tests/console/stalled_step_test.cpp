@@ -37,9 +37,11 @@ TEST_P(StalledStep, TheSignalsDeadlineEndsTheProgramWithinASecond) {
     IntroFolder folder;
     ASSERT_EQ(::mkfifo((folder / "stall-fifo").c_str(), 0600), 0);
     const FileState settingsBefore = fileState(folder / introfolder::settings);
-    ConsoleRun run({builtProgram("zarizuda-stalling"), c.how}, folder.path(), dummyDrivers(), displayVariables());
+    ConsoleRun run({builtProgram("zarizuda-stalling"), c.how}, folder.path(), dummyDrivers(),
+                   displayVariables());
     const auto terminalBefore = run.settings();
-    ASSERT_TRUE(run.waitForText("stalled", 10s)) << "the step did not begin; the console shows: " << run.shown();
+    ASSERT_TRUE(run.waitForText("stalled", 10s))
+        << "the step did not begin; the console shows: " << run.shown();
     ASSERT_NE(run.settings(), terminalBefore) << "the step did not change the terminal";
     std::this_thread::sleep_for(200ms);
 
@@ -54,8 +56,9 @@ TEST_P(StalledStep, TheSignalsDeadlineEndsTheProgramWithinASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StalledStep,
-                         ::testing::Values(Stall{"open", SIGTERM}, Stall{"open", SIGINT}, Stall{"open", SIGHUP},
-                                           Stall{"spin", SIGTERM}, Stall{"spin", SIGINT}, Stall{"spin", SIGHUP}),
+                         ::testing::Values(Stall{"open", SIGTERM}, Stall{"open", SIGINT},
+                                           Stall{"open", SIGHUP}, Stall{"spin", SIGTERM},
+                                           Stall{"spin", SIGINT}, Stall{"spin", SIGHUP}),
                          caseName);
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "intro/intro_sequence.h"
-#include "platform/sdl_console.h"
-#include "platform/sdl_platform.h"
+#include "platform/posix/console.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -29,14 +29,13 @@ class StallingPlatform : public SdlPlatform {
 public:
     explicit StallingPlatform(std::string how) : how_(std::move(how)) {}
 
-    void openDisplay(const DisplaySurface& surface) override {
+    void openDisplay(DisplaySurface& surface) override {
         SdlPlatform::openDisplay(surface);
         const RawTerminalMode likeThePrompt;
         say("stalled\r\n");
         if (how_ == "open") {
             // A careless step: an interrupted open is simply tried again.
-            while (::open(blockingPipe, O_RDONLY) < 0 && errno == EINTR) {
-            }
+            while (::open(blockingPipe, O_RDONLY) < 0 && errno == EINTR) {}
         }
         volatile unsigned long spins = 0;
         for (;;) spins = spins + 1;

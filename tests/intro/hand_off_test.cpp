@@ -27,7 +27,8 @@ namespace {
 // argv[0].
 const std::string recordingGame =
     "#!/bin/sh\n"
-    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > record.txt\n";
+    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > "
+    "record.txt\n";
 
 class HandOff : public ::testing::Test {
 public:
@@ -38,7 +39,8 @@ public:
         ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
     }
     void copyCompiledGame() {
-        std::filesystem::copy_file(RECORDING_GAME, dir / "ruk", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(RECORDING_GAME, dir / "ruk",
+                                   std::filesystem::copy_options::overwrite_existing);
         ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0755), 0);
     }
 
@@ -180,7 +182,8 @@ constexpr const char* accessError = "Path/File access error";
 
 const GameFile gameFiles[] = {
     {"Missing", [](HandOff&, const std::string&) {}, "File not found"},
-    {"Directory", [](HandOff& test, const std::string&) { ASSERT_EQ(::mkdir((test.dir / "ruk").c_str(), 0755), 0); },
+    {"Directory",
+     [](HandOff& test, const std::string&) { ASSERT_EQ(::mkdir((test.dir / "ruk").c_str(), 0755), 0); },
      accessError},
     {"NotExecutable", script(recordingGame, 0644), accessError},
     {"Empty", script(""), accessError},
@@ -207,11 +210,13 @@ const GameFile gameFiles[] = {
      }),
      accessError},
     {"ElfOfTheOtherClass", binary([] {
-         return compiledGameWith([](auto& b) { b[EI_CLASS] = b[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64; });
+         return compiledGameWith(
+             [](auto& b) { b[EI_CLASS] = b[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64; });
      }),
      accessError, false},
     {"ElfOfTheOtherByteOrder", binary([] {
-         return compiledGameWith([](auto& b) { b[EI_DATA] = b[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB; });
+         return compiledGameWith(
+             [](auto& b) { b[EI_DATA] = b[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB; });
      }),
      accessError, false},
     {"ElfObjectFile", binary([] {

@@ -5,22 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <regex>
-#include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +35,15 @@ constexpr std::size_t fileHeaderSize = 7;
 class FailingPlatform : public VirtualPlatform {
 public:
     FailingPlatform(bool noDisplay, std::int64_t outOfMemoryAtTick)
-        : VirtualPlatform({.keyTicks = {300, 600}}), noDisplay_(noDisplay), outOfMemoryAt_(outOfMemoryAtTick) {}
+        : VirtualPlatform({.keyTicks = {300, 600}}),
+          noDisplay_(noDisplay),
+          outOfMemoryAt_(outOfMemoryAtTick) {}
 
-    void openDisplay(const DisplaySurface& surface) override {
+    void openDisplay(DisplaySurface& surface) override {
         if (noDisplay_) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
         VirtualPlatform::openDisplay(surface);
     }
-    bool waitForRetrace(const DisplaySurface& surface) override {
+    bool waitForRetrace(DisplaySurface& surface) override {
         if (tick() + 1 == outOfMemoryAt_) throw std::bad_alloc();
         return VirtualPlatform::waitForRetrace(surface);
     }
@@ -153,7 +155,8 @@ TEST(StepLocation, EveryFailingStepHasItsOwnLocationAndKeepsIt) {
     std::map<std::string, std::string> stepAt;  // location -> the step that gave it
     for (const FailingStep& step : failingSteps) {
         const std::string location = locationOfTheReport(step);
-        EXPECT_EQ(locationOfTheReport(step), location) << step.name << " gave another location the second time";
+        EXPECT_EQ(locationOfTheReport(step), location)
+            << step.name << " gave another location the second time";
         const auto [where, isNew] = stepAt.emplace(location, step.name);
         EXPECT_TRUE(isNew) << step.name << " reports the location of " << where->second << ", " << location;
     }

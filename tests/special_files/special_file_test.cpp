@@ -35,7 +35,17 @@ constexpr auto stillRunningAfter = 2s;
 // Far more than any loader may read: reading it to the end would take minutes.
 constexpr std::uintmax_t hugeSize = std::uintmax_t{1} << 40;
 
-enum class Kind { Pipe, Device, Socket, DirectoryLink, DanglingLink, LinkIntoMissingFolder, LinkLoop, Huge, LinkToGoodFile };
+enum class Kind {
+    Pipe,
+    Device,
+    Socket,
+    DirectoryLink,
+    DanglingLink,
+    LinkIntoMissingFolder,
+    LinkLoop,
+    Huge,
+    LinkToGoodFile
+};
 
 struct SpecialFile {
     std::string name;
@@ -53,7 +63,8 @@ void makeSocket(const fs::path& path) {
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.string().size(), sizeof address.sun_path);
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
     ::close(fd);  // the socket file stays, with nobody listening
 }
 
@@ -152,9 +163,11 @@ TEST_P(SpecialFileRun, EndsByItselfWithItsReportOrRuns) {
         run = runChild(builtProgram("zarizuda-capture"), {"--keys", "2,4", "--clock", "43200"},
                        {.directory = folder.path(), .environment = {}, .unset = displayVariables()}, endsBy);
     } else {
-        ChildProcess intro(builtProgram("zarizuda"), {},
-                           {.directory = folder.path(), .environment = dummyDrivers(), .unset = displayVariables()});
-        run.status = intro.waitFor(c.message != nullptr ? std::chrono::milliseconds(endsBy) : stillRunningAfter);
+        ChildProcess intro(
+            builtProgram("zarizuda"), {},
+            {.directory = folder.path(), .environment = dummyDrivers(), .unset = displayVariables()});
+        run.status =
+            intro.waitFor(c.message != nullptr ? std::chrono::milliseconds(endsBy) : stillRunningAfter);
         if (c.message == nullptr && !run.status) {
             // Still in the star scene, as it should be: a signal ends it.
             intro.signal(SIGTERM);

@@ -50,8 +50,7 @@ const Output outputs[] = {
          int fds[2];
          ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
          const std::vector<char> block(4096, 'x');
-         while (::write(fds[1], block.data(), block.size()) > 0) {
-         }
+         while (::write(fds[1], block.data(), block.size()) > 0) {}
          ASSERT_EQ(errno, EAGAIN);
          // The child's end blocks, as a shell's pipe does.
          ASSERT_EQ(::fcntl(fds[1], F_SETFL, 0), 0);
@@ -93,7 +92,8 @@ TEST_P(UnwritableOutput, TheRunStillEndsWith255) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, &attributes, argvPointers.data(), envpPointers.data()),
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, &attributes, argvPointers.data(),
+                            envpPointers.data()),
               0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
