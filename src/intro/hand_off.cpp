@@ -34,7 +34,6 @@ std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offse
     return bytes;
 }
 
-// Opened without waiting and without becoming our terminal, whatever the name turns out to be.
 int openProgram(const std::string& path) {
     const int fd =
         retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
@@ -71,9 +70,7 @@ void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table) {
 
 void checkGameProgram(const std::string& path) {
     const FileDescriptor file(openProgram(path));
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
-        refuseProgram();
+    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram();
 
     const auto head = readAt(file, 0, programHeadBytes);
     if (const auto interpreter = scriptInterpreter(head)) {
