@@ -34,18 +34,19 @@ std::string_view openFailureMessage(int error, const std::string& fileName) {
 }
 
 // The file is closed before the program stops, as the report comes after the close.
-[[noreturn]] void fail(FileDescriptor& file, std::string_view message) {
+[[noreturn]] void fail(FileDescriptor& file, std::string_view message, std::source_location where) {
     file.close();
-    stopWithError(message);
+    stopWithError(message, where);
 }
 
 // Reads until count bytes are in or the file ends; the number read. A read error stops the
 // program.
-std::size_t readUpTo(FileDescriptor& file, std::uint8_t* into, std::size_t count) {
+std::size_t readUpTo(FileDescriptor& file, std::uint8_t* into, std::size_t count,
+                     std::source_location where) {
     std::size_t total = 0;
     while (total < count) {
         const ssize_t got = retryInterrupted([&] { return ::read(file.get(), into + total, count - total); });
-        if (got < 0) fail(file, errors::pathFileAccess);
+        if (got < 0) fail(file, errors::pathFileAccess, where);
         if (got == 0) break;
         total += static_cast<std::size_t>(got);
     }
@@ -54,17 +55,18 @@ std::size_t readUpTo(FileDescriptor& file, std::uint8_t* into, std::size_t count
 
 }  // namespace
 
-void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> destination) {
+void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> destination,
+                           std::source_location where) {
     FileDescriptor file(openWithoutWaiting(fileName.c_str(), O_RDONLY));
-    if (file.get() < 0) stopWithError(openFailureMessage(errno, fileName));
-    if (!isRegularFile(file.get())) fail(file, errors::pathFileAccess);
+    if (file.get() < 0) stopWithError(openFailureMessage(errno, fileName), where);
+    if (!isRegularFile(file.get())) fail(file, errors::pathFileAccess, where);
 
     std::array<std::uint8_t, headerSize> header{};
-    if (readUpTo(file, header.data(), header.size()) < header.size() || header[0] != identifier)
-        fail(file, errors::badFileMode);
+    if (readUpTo(file, header.data(), header.size(), where) < header.size() || header[0] != identifier)
+        fail(file, errors::badFileMode, where);
     // Bytes 1..4 are the segment and offset the data was saved from; the data goes to the
     // caller's buffer whatever they say.
     const std::size_t length = static_cast<std::size_t>(header[5] | (header[6] << 8));
-    if (length > destination.size()) fail(file, errors::badFileMode);
-    if (readUpTo(file, destination.data(), length) < length) fail(file, errors::badFileMode);
+    if (length > destination.size()) fail(file, errors::badFileMode, where);
+    if (readUpTo(file, destination.data(), length, where) < length) fail(file, errors::badFileMode, where);
 }

@@ -16,7 +16,10 @@
 
 namespace {
 
-[[noreturn]] void refuseProgram() { stopWithError(errors::pathFileAccess); }
+// The error stop names the check that refused the program.
+[[noreturn]] void refuseProgram(std::source_location where = std::source_location::current()) {
+    stopWithError(errors::pathFileAccess, where);
+}
 
 // Up to count bytes from offset; fewer where the file ends.
 std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count) {

@@ -45,6 +45,28 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
     return execGameProgram(gameArguments);
 }
 
+// One step of the driver with where it stands in the sequence: the error stop reports that place
+// for a failure that has no place of its own, an allocation that fails or a display that cannot
+// be opened.
+struct Step {
+    std::function<void()> run;
+    std::source_location where;
+};
+
+Step step(std::function<void()> run, std::source_location where = std::source_location::current()) {
+    return {std::move(run), where};
+}
+
+void perform(const Step& step) {
+    try {
+        step.run();
+    } catch (const std::bad_alloc&) {
+        stopWithError(errors::outOfMemory, step.where);
+    } catch (const DisplayUnavailable& unavailable) {
+        stopWithError(unavailable.what(), step.where);
+    }
+}
+
 }  // namespace
 
 int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode) {
@@ -52,45 +74,47 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
     SceneContext scene = rt.scene();
     // The steps in their order. The event poll runs before each one and once more before the
     // hand-off; inside a step it runs where time passes (see Runtime).
-    const std::function<void()> steps[] = {
-        [&] { rt.random.reseed(static_cast<double>(scene.secondsSinceMidnight())); },
-        [&] {
+    const Step steps[] = {
+        step([&] { rt.random.reseed(static_cast<double>(scene.secondsSinceMidnight())); }),
+        step([&] {
             rt.surface.open();
             rt.platform.openDisplay(rt.surface);
             rt.platform.startSound(rt.sound);
-        },
-        [&] { rt.font = loadFont(fontFileName); },
-        [&] { rt.objectCount = readSettings(); },
-        [&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); },
-        [&] { rt.phraseCounter = 1.0f; },
-        [&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); },
-        [&] { rt.eventTrap.enable(); },
-        [&] {
+        }),
+        step([&] { rt.font = loadFont(fontFileName); }),
+        step([&] { rt.objectCount = readSettings(); }),
+        step([&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); }),
+        step([&] { rt.phraseCounter = 1.0f; }),
+        step([&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); }),
+        step([&] { rt.eventTrap.enable(); }),
+        step([&] {
             rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); });
-        },
-        [&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); },
-        [&] { rt.surface.clear(); },
-        [&] { blackOut(rt.surface); },
-        [&] { putPicture(rt.surface, rt.picture); },
-        [&] { showGradient(rt.surface); },
-        [&] { runOrbitDots(scene, rt.objectCount); },
-        [&] { rt.surface.resetWindow(); },
-        [&] { rt.eventTrap.suspend(); },
-        [&] {
+        }),
+        step([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); }),
+        step([&] { rt.surface.clear(); }),
+        step([&] { blackOut(rt.surface); }),
+        step([&] { putPicture(rt.surface, rt.picture); }),
+        step([&] { showGradient(rt.surface); }),
+        step([&] { runOrbitDots(scene, rt.objectCount); }),
+        step([&] { rt.surface.resetWindow(); }),
+        step([&] { rt.eventTrap.suspend(); }),
+        step([&] {
             const std::int16_t firstWipeColour = 0;
             runCurtainWipe(scene, firstWipeColour);
-        },
-        [&] {
+        }),
+        step([&] {
             const std::int16_t secondWipeColour = 15;
             runCurtainWipe(scene, secondWipeColour);
-        },
+        }),
     };
-    for (const auto& step : steps) {
+    for (const Step& each : steps) {
         pollEvents(rt);
-        step();
+        perform(each);
     }
     pollEvents(rt);
-    return handOff(rt, gameArguments, mode);
+    int status = 0;
+    perform(step([&] { status = handOff(rt, gameArguments, mode); }));
+    return status;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Where the report says a failure happened: every failing step has its own location, and the same
-// step always gives the same one. A file load, a block put on the surface, an allocation and the
-// opening of the display are shared by several steps; each of them reports the step it was
+// step always gives the same one, whatever failed in it. A file load, a block put on the surface, an
+// allocation and the opening of the display are shared by several steps; each of them reports the step it was
 // called from. The whole intro runs on the virtual platform, failing at one step per case.
 
 #include <gtest/gtest.h>
@@ -95,6 +95,7 @@ Bytes pictureTooWide() {
 
 struct FailingStep {
     const char* name;
+    const char* step;  // cases of the same step share one location
     std::function<void(TemporaryDirectory&)> prepare;
     const char* message;
     bool noDisplay = false;
@@ -102,16 +103,26 @@ struct FailingStep {
 };
 
 const FailingStep failingSteps[] = {
-    {"NoDisplay", [](TemporaryDirectory&) {}, "No display: set DISPLAY, or SDL_VIDEODRIVER", true},
-    {"FontMissing", [](TemporaryDirectory& dir) { fs::remove(dir / "obli.fnt"); }, "File not found"},
-    {"FontTruncated", [](TemporaryDirectory& dir) { dir.write("obli.fnt", Bytes{0xFD}); }, "Bad file mode"},
-    {"GlyphTooWide", [](TemporaryDirectory& dir) { dir.write("obli.fnt", fontOfTooWideGlyphs()); },
-     "Illegal function call"},
-    {"OutOfMemoryInTheStarScene", [](TemporaryDirectory&) {}, "Out of memory", false, 100},
-    {"PictureMissing", [](TemporaryDirectory& dir) { fs::remove(dir / "mermer.bsv"); }, "File not found"},
-    {"PictureTooWide", [](TemporaryDirectory& dir) { dir.write("mermer.bsv", pictureTooWide()); },
-     "Illegal function call"},
-    {"OutOfMemoryInTheOrbitScene", [](TemporaryDirectory&) {}, "Out of memory", false, 400},
+    {"NoDisplay", "opening the display", [](TemporaryDirectory&) {},
+     "No display: set DISPLAY, or SDL_VIDEODRIVER", true},
+    {"FontMissing", "loading the font", [](TemporaryDirectory& dir) { fs::remove(dir / "obli.fnt"); },
+     "File not found"},
+    {"FontTruncated", "loading the font", [](TemporaryDirectory& dir) { dir.write("obli.fnt", Bytes{0xFD}); },
+     "Bad file mode"},
+    {"GlyphTooWide", "putting a glyph",
+     [](TemporaryDirectory& dir) { dir.write("obli.fnt", fontOfTooWideGlyphs()); }, "Illegal function call"},
+    {"OutOfMemoryInTheStarScene", "the star scene", [](TemporaryDirectory&) {}, "Out of memory", false, 100},
+    {"PictureMissing", "loading the picture", [](TemporaryDirectory& dir) { fs::remove(dir / "mermer.bsv"); },
+     "File not found"},
+    {"PictureTruncated", "loading the picture",
+     [](TemporaryDirectory& dir) {
+         dir.write("mermer.bsv", Bytes{0xFD, 0, 0});
+     },
+     "Bad file mode"},
+    {"PictureTooWide", "putting the picture",
+     [](TemporaryDirectory& dir) { dir.write("mermer.bsv", pictureTooWide()); }, "Illegal function call"},
+    {"OutOfMemoryInTheOrbitScene", "the orbit scene", [](TemporaryDirectory&) {}, "Out of memory", false,
+     400},
 };
 
 // Runs the intro with the step failing and returns the location its report names.
@@ -152,13 +163,17 @@ std::string locationOfTheReport(const FailingStep& step) {
 
 TEST(StepLocation, EveryFailingStepHasItsOwnLocationAndKeepsIt) {
     if (builtFile("obli.fnt").empty()) GTEST_SKIP() << "no built data";
-    std::map<std::string, std::string> stepAt;  // location -> the step that gave it
-    for (const FailingStep& step : failingSteps) {
-        const std::string location = locationOfTheReport(step);
-        EXPECT_EQ(locationOfTheReport(step), location)
-            << step.name << " gave another location the second time";
-        const auto [where, isNew] = stepAt.emplace(location, step.name);
-        EXPECT_TRUE(isNew) << step.name << " reports the location of " << where->second << ", " << location;
+    std::map<std::string, std::string> stepAt;      // location -> the step that gave it
+    std::map<std::string, std::string> locationOf;  // step -> its location
+    for (const FailingStep& c : failingSteps) {
+        const std::string location = locationOfTheReport(c);
+        EXPECT_EQ(locationOfTheReport(c), location) << c.name << " gave another location the second time";
+        const auto known = locationOf.emplace(c.step, location).first;
+        EXPECT_EQ(known->second, location)
+            << c.name << ": another failure of " << c.step << " gave another location";
+        const auto where = stepAt.emplace(location, c.step).first;
+        EXPECT_EQ(where->second, c.step)
+            << c.name << " (" << c.step << ") reports the location of " << where->second << ", " << location;
     }
 }
 
