@@ -120,8 +120,12 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
 namespace {
 
 // The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255.
+// returned, status 255. A signal that came first wins: no report, its own status.
 int endWithReport(Runtime& runtime, const std::string& message, const std::string& location) {
+    if (const int status = runtime.platform.signalledExitStatus(); status != 0) {
+        shutDown(runtime);
+        return status;
+    }
     writeToStandardOutput(errorReport(message, location));
     runtime.platform.stopSound();
     runtime.sound.silenceAndEmpty();

@@ -207,6 +207,8 @@ void SdlPlatform::stopSound() { state_->sound.stop(); }
 
 bool SdlPlatform::consoleIsInteractive() { return consoleIsTerminal(); }
 
+int SdlPlatform::signalledExitStatus() { return state_->signals.pendingExitStatus(); }
+
 void SdlPlatform::waitForAnyKey() {
     State& s = *state_;
     const auto serviceWindow = [&] {
