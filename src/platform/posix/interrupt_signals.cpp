@@ -25,7 +25,7 @@ bool installed = false;
 
 // The deadline: a one-shot timer whose expiry raises SIGALRM.
 timer_t deadline{};
-bool deadlineCreated = false;
+std::atomic<bool> deadlineCreated{false};
 
 // The terminal on standard input as it was at start, for the ending at the deadline.
 termios terminalAtStart{};
@@ -68,7 +68,7 @@ InterruptSignals::InterruptSignals() {
     sigevent expiry{};
     expiry.sigev_notify = SIGEV_SIGNAL;
     expiry.sigev_signo = SIGALRM;
-    deadlineCreated = timer_create(CLOCK_MONOTONIC, &expiry, &deadline) == 0;
+    deadlineCreated.store(timer_create(CLOCK_MONOTONIC, &expiry, &deadline) == 0);
     install(SIGALRM, endAtDeadline, &previousAlarm);
     for (std::size_t i = 0; i < endingSignals.size(); ++i)
         install(endingSignals[i], recordSignal, &previousEnding[i]);
@@ -86,10 +86,7 @@ void InterruptSignals::restore() {
     if (!owner_) return;
     for (std::size_t i = 0; i < endingSignals.size(); ++i)
         sigaction(endingSignals[i], &previousEnding[i], nullptr);
-    if (deadlineCreated) {
-        timer_delete(deadline);
-        deadlineCreated = false;
-    }
+    if (deadlineCreated.exchange(false)) timer_delete(deadline);
     sigaction(SIGALRM, &previousAlarm, nullptr);
     signalCheckFlag.store(nullptr, std::memory_order_release);
     installed = false;
