@@ -1,8 +1,8 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
-#include <string_view>
 
+#include "effects/credit_line.h"
 #include "effects/palette_color.h"
 #include "effects/palette_ramps.h"
 #include "intro/runtime.h"
@@ -13,14 +13,10 @@ namespace {
 
 constexpr float windowLow = -200.0f;
 constexpr float windowHigh = 200.0f;
-constexpr std::int16_t bandTop = 233;
-constexpr std::int16_t bandBottom = 248;
 constexpr std::int16_t bandRight = 640;  // one past the surface; the fill clips it
-constexpr float lineTop = 233.0f;
 constexpr std::int16_t black = 0;
 constexpr std::int16_t starForeground = 6;
 constexpr double secondsPerLine = 1.0;
-constexpr std::string_view endMarker = ".end.";
 
 struct PaletteEntry {
     std::int16_t attribute;
@@ -39,7 +35,7 @@ void setStarWindow(Runtime& runtime) {
 }
 
 void clearCreditBand(Runtime& runtime) {
-    runtime.surface.fillBox(PointI{0, bandTop}, PointI{bandRight, bandBottom}, black);
+    runtime.surface.fillBox(PointI{0, creditBandTop}, PointI{bandRight, creditBandBottom}, black);
 }
 
 double steadyNow(Runtime& runtime) { return runtime.platform.steadySeconds(); }
@@ -134,7 +130,7 @@ void Starfield::showNextCreditLine(Runtime& runtime) {
     item_ = runtime.credits.readItem();
     pollEvents(runtime);
     // The table's last item marks its end: start again and show the first item in its place.
-    if (item_.find(endMarker) != std::string::npos) {
+    if (item_.find(creditsEndMarker) != std::string::npos) {
         pollEvents(runtime);
         runtime.credits.restart();
         pollEvents(runtime);
@@ -145,7 +141,7 @@ void Starfield::showNextCreditLine(Runtime& runtime) {
     pollEvents(runtime);
     clearCreditBand(runtime);
     pollEvents(runtime);
-    drawCentredLine(runtime, item_, lineTop);
+    drawCentredLine(runtime, item_, creditLineTop);
     pollEvents(runtime);
     setStarWindow(runtime);
     pollEvents(runtime);
