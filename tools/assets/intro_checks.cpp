@@ -1,0 +1,363 @@
+#include "intro_checks.h"
+
+#include <cmath>
+#include <sstream>
+#include <string_view>
+
+#include "asset_error.h"
+#include "byte_order.h"
+#include "image_block_codec.h"
+#include "output_file.h"
+#include "display/display_surface.h"
+#include "display/memory_image_file.h"
+#include "display/picture_step.h"
+#include "effects/credit_line.h"
+#include "intro/error_stop.h"
+#include "intro/runtime.h"
+#include "platform/virtual_platform.h"
+#include "text/bitmap_font.h"
+#include "text/credits_table.h"
+#include "text/text_line_renderer.h"
+
+namespace {
+
+constexpr int letterCount = 26;
+constexpr int longestCreditLine = 20;
+constexpr int blockHeaderBytes = 4;
+constexpr std::size_t fontFirstLoadBytes = 15000 * 4;
+constexpr int pictureRoomWidth = DisplaySurface::width - picturePosition.x;
+constexpr int pictureRoomHeight = DisplaySurface::height - picturePosition.y;
+constexpr int creditBandRows = creditBandBottom - static_cast<int>(creditLineTop) + 1;
+
+std::string number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+std::string number(std::size_t value) { return std::to_string(value); }
+std::string size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string letter(int k) { return std::string(1, static_cast<char>('A' + k - 1)); }
+
+// The file as it is on disk; empty when it cannot be read (the intro's message says why).
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
+    try {
+        return readWholeFile(file);
+    } catch (const AssetError&) {
+        return {};
+    }
+}
+
+std::size_t dataLength(const std::vector<std::uint8_t>& file) { return byte_order::readLe16(file, 5); }
+
+// Faults that are not about the content: the file is missing or cannot be read.
+std::optional<AssetProblem> unreadable(std::string_view message, const std::string& what, const std::string& step) {
+    if (message == errors::fileNotFound) return AssetProblem{"is missing", "put the " + what + " there", std::string(message), step};
+    if (message == errors::pathNotFound) return AssetProblem{"is in a folder that does not exist", "make the folder", std::string(message), step};
+    if (message == errors::pathFileAccess || message == errors::permissionDenied || message == errors::tooManyFiles)
+        return AssetProblem{"cannot be read", "make it a readable file, not a folder", std::string(message), step};
+    return std::nullopt;
+}
+
+// The memory-image header's faults, shared by the picture and the font.
+std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room, const std::string& tool,
+                                          const std::string& step) {
+    const std::string message(errors::badFileMode);
+    if (file.size() < MemoryImageFile::headerSize)
+        return AssetProblem{"is " + number(file.size()) + " bytes long, shorter than the 7-byte header of a memory-image file",
+                            "make it with " + tool, message, step};
+    if (file[0] != MemoryImageFile::identifier)
+        return AssetProblem{"does not start with FDh, the mark of a memory-image file", "make it with " + tool, message, step};
+    const std::size_t held = file.size() - MemoryImageFile::headerSize;
+    if (dataLength(file) > held)
+        return AssetProblem{"ends after " + number(held) + " of the " + number(dataLength(file)) + " data bytes its header gives",
+                            "write it again whole with " + tool, message, step};
+    if (dataLength(file) > room)
+        return AssetProblem{"holds " + number(dataLength(file)) + " data bytes, more than the " + number(room) +
+                                " the intro reads it into",
+                            "make it smaller", message, step};
+    return std::nullopt;
+}
+
+// ---- The picture ---------------------------------------------------------------------------
+
+const std::string pictureTool = "zarizuda-assets png2bsv";
+const std::string loadingPicture = "when it loads the picture, after the star scene";
+const std::string puttingPicture = "when it puts the picture on the surface, after the star scene";
+
+std::string fewerRowsAdvice(int width) {
+    const std::size_t rowBytes = imageBlockSize(width, 1) - blockHeaderBytes;
+    const std::size_t rows = (pictureBufferBytes - blockHeaderBytes) / rowBytes;
+    if (rows == 0) return "make it narrower";
+    return "at " + std::to_string(width) + " pixels wide make it at most " + number(rows) + " rows high";
+}
+
+AssetProblem tooLargeForBuffer(int width, int height, const std::string& message, const std::string& step) {
+    return {"a " + size(width, height) + " picture takes " + number(imageBlockSize(width, height)) +
+                " bytes, more than the " + number(pictureBufferBytes) + " of the intro's picture buffer",
+            fewerRowsAdvice(width), message, step};
+}
+
+AssetProblem explainPicture(const std::filesystem::path& file, std::string_view message,
+                            const std::vector<std::uint8_t>& buffer) {
+    if (auto problem = unreadable(message, "picture", loadingPicture)) return *problem;
+    const std::vector<std::uint8_t> bytes = bytesOf(file);
+    if (message == errors::badFileMode) {
+        if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes && bytes[0] == MemoryImageFile::identifier &&
+            dataLength(bytes) > pictureBufferBytes) {
+            const std::span<const std::uint8_t> data(bytes.data() + MemoryImageFile::headerSize, blockHeaderBytes);
+            return tooLargeForBuffer(byte_order::readLe16(data, 0), byte_order::readLe16(data, 2), std::string(message),
+                                     loadingPicture);
+        }
+        if (auto problem = headerProblem(bytes, pictureBufferBytes, pictureTool, loadingPicture)) return *problem;
+    }
+    if (message == errors::illegalFunctionCall && buffer.size() >= blockHeaderBytes) {
+        const int width = byte_order::readLe16(buffer, 0);
+        const int height = byte_order::readLe16(buffer, 2);
+        const std::string stop(message);
+        if (width == 0 || height == 0)
+            return {"holds an empty image block of " + size(width, height) + " pixels", "give the picture at least one pixel",
+                    stop, puttingPicture};
+        if (width > pictureRoomWidth || height > pictureRoomHeight)
+            return {"is a " + size(width, height) + " picture; from (200, 100) the surface takes at most " +
+                        size(pictureRoomWidth, pictureRoomHeight),
+                    "make it at most " + std::to_string(pictureRoomWidth) + " pixels wide and " +
+                        std::to_string(pictureRoomHeight) + " rows high",
+                    stop, puttingPicture};
+        return tooLargeForBuffer(width, height, stop, puttingPicture);
+    }
+    return {"is refused", "make it with " + pictureTool, std::string(message), loadingPicture};
+}
+
+// ---- The font ------------------------------------------------------------------------------
+
+const std::string fontTool = "zarizuda-assets font";
+const std::string loadingFont = "when it loads the font, before anything is shown";
+
+struct FontHeader {
+    float width = 0.0f;
+    float height = 0.0f;
+    float count = 0.0f;
+};
+
+FontHeader headerOf(const std::vector<std::uint8_t>& file) {
+    if (file.size() < MemoryImageFile::headerSize + 12) return {};
+    const std::span<const std::uint8_t> data(file.data() + MemoryImageFile::headerSize, 12);
+    return {byte_order::readLeFloat(data, 0), byte_order::readLeFloat(data, 4), byte_order::readLeFloat(data, 8)};
+}
+
+std::string headerText(const FontHeader& header) {
+    return "width " + number(header.width) + ", height " + number(header.height) + ", count " + number(header.count);
+}
+
+AssetProblem explainFontLoad(const std::filesystem::path& file, std::string_view message) {
+    if (auto problem = unreadable(message, "font", loadingFont)) return *problem;
+    const std::vector<std::uint8_t> bytes = bytesOf(file);
+    const FontHeader header = headerOf(bytes);
+    const std::string stop(message);
+    if (message == errors::badFileMode) {
+        if (auto problem = headerProblem(bytes, fontFirstLoadBytes, fontTool, loadingFont)) return *problem;
+        return {"holds " + number(dataLength(bytes)) + " data bytes, more than its header (" + headerText(header) +
+                    ") gives room for",
+                "make the count in the header the number of glyphs the file holds", stop, loadingFont};
+    }
+    if (message == errors::overflow)
+        return {"has a header (" + headerText(header) + ") whose values the intro cannot round to 16-bit integers",
+                "make the width, height and count whole numbers", stop, loadingFont};
+    if (message == errors::subscriptOutOfRange)
+        return {"has a header (" + headerText(header) + ") that asks for an array outside the intro's 1 to 16384 elements",
+                "make the count 26 and the width and height small (at most 27 and 15)", stop, loadingFont};
+    return {"is refused", "make it with " + fontTool, stop, loadingFont};
+}
+
+struct CreditStop {
+    std::string message;
+    std::string item;
+};
+
+// Every item of the credits table, drawn as the star scene draws it; the first one the intro
+// would stop at.
+std::optional<CreditStop> firstFailingCredit(Runtime& runtime) {
+    CreditsTable credits;
+    for (std::string item = credits.readItem(); item.find(creditsEndMarker) == std::string::npos; item = credits.readItem()) {
+        try {
+            drawCentredLine(runtime, item, creditLineTop);
+        } catch (const ErrorStop& stop) {
+            return CreditStop{stop.message(), item};
+        }
+    }
+    return std::nullopt;
+}
+
+bool drawsLine(Runtime& runtime, const std::string& line) {
+    try {
+        drawCentredLine(runtime, line, creditLineTop);
+        return true;
+    } catch (const ErrorStop&) {
+        return false;
+    }
+}
+
+// The widest glyph cell (width value + 1) whose 20-letter line the renderer keeps on the surface.
+int widestCellForCreditLine() {
+    VirtualPlatform platform;
+    Runtime runtime(platform);
+    int widest = 0;
+    for (int widthValue = 0; widthValue < DisplaySurface::width; ++widthValue) {
+        const auto w = static_cast<float>(widthValue);
+        const float stride = glyphStride(w, 0.0f);
+        runtime.font.reallocate(fontUpperBound(1.0f, stride));
+        const std::span<std::uint8_t> data = runtime.font.storage();
+        byte_order::writeLeFloat(data, 0, w);
+        byte_order::writeLeFloat(data, 4, 0.0f);
+        byte_order::writeLeFloat(data, 8, 1.0f);
+        const std::uint16_t cellWidth = static_cast<std::uint16_t>(widthValue + 1);
+        data[12] = static_cast<std::uint8_t>(cellWidth & 0xFF);
+        data[13] = static_cast<std::uint8_t>(cellWidth >> 8);
+        data[14] = 1;
+        if (!drawsLine(runtime, std::string(longestCreditLine, 'A'))) break;
+        widest = widthValue + 1;
+    }
+    return widest;
+}
+
+class FontChecker {
+public:
+    explicit FontChecker(FontVerdict& verdict) : verdict_(verdict), runtime_(platform_) {}
+
+    void check(const std::filesystem::path& file) {
+        try {
+            loadFont(file.string(), runtime_.font);
+        } catch (const ErrorStop& stop) {
+            verdict_.problems.push_back(explainFontLoad(file, stop.message()));
+            return;
+        }
+        const BitmapFont& font = runtime_.font;
+        verdict_.widthValue = font.holds(1) ? font.element(1) : 0.0f;
+        verdict_.heightValue = font.holds(2) ? font.element(2) : 0.0f;
+        verdict_.glyphCount = font.holds(3) ? font.element(3) : 0.0f;
+        const std::optional<CreditStop> creditStop = firstFailingCredit(runtime_);
+        checkCount();
+        for (int k = 1; k <= letterCount && static_cast<float>(k) <= verdict_.glyphCount; ++k) checkLetter(k);
+        if (creditStop) attach(*creditStop);
+        if (verdict_.problems.empty()) collectLetters();
+    }
+
+private:
+    void checkCount() {
+        if (verdict_.glyphCount >= static_cast<float>(letterCount)) return;
+        stopping_.push_back(verdict_.problems.size());
+        verdict_.problems.push_back({"has " + number(verdict_.glyphCount) + " glyphs; the credits need the 26 letters A to Z",
+                                     "add the missing letters up to Z", "",
+                                     "the intro runs, but cannot draw a credit with a missing letter"});
+    }
+
+    std::span<const std::uint8_t> blockOf(int k) {
+        const float stride = glyphStride(verdict_.widthValue, verdict_.heightValue);
+        const std::int16_t start = glyphStartElement(static_cast<float>(k), stride);
+        if (!runtime_.font.holds(start)) return {};
+        return runtime_.font.bytesFrom(start);
+    }
+
+    void checkLetter(int k) {
+        std::span<const std::uint8_t> block;
+        try {
+            block = blockOf(k);
+        } catch (const ErrorStop&) {
+            return;  // the header's values already stopped the credits
+        }
+        if (block.size() < blockHeaderBytes) return;
+        const int width = byte_order::readLe16(block, 0);
+        const int height = byte_order::readLe16(block, 2);
+        if (!widthReported_ && !drawsLine(runtime_, std::string(longestCreditLine, letter(k)[0]))) {
+            widthReported_ = true;
+            stopping_.push_back(verdict_.problems.size());
+            verdict_.problems.push_back(lineProblem(k, width, height));
+        }
+        if (!heightReported_ && height > creditBandRows) {
+            heightReported_ = true;
+            verdict_.problems.push_back(
+                {"glyph " + letter(k) + " is " + std::to_string(height) + " rows high and reaches below the credit band (rows " +
+                     std::to_string(creditBandTop) + " to " + std::to_string(creditBandBottom) + "), where nothing erases it",
+                 "make the cells at most " + std::to_string(creditBandRows) + " rows high (font height " +
+                     std::to_string(creditBandRows - 1) + ")",
+                 "", "the intro runs, but those rows pile up on the star field"});
+        }
+    }
+
+    static AssetProblem lineProblem(int k, int width, int height) {
+        const std::string name = "glyph " + letter(k);
+        if (width == 0 || height == 0) return {name + " is an empty block of " + size(width, height) + " pixels", "draw the letter", "", ""};
+        const int widest = widestCellForCreditLine();
+        if (width <= widest)
+            return {name + " (" + size(width, height) + " pixels) runs past the end of the font's data",
+                    "make the count in the header the number of glyphs the file holds", "", ""};
+        return {"a 20-letter credit line of " + std::to_string(width) + "-pixel cells runs past the surface's right edge",
+                "make the cells at most " + std::to_string(widest) + " pixels wide (font width " + std::to_string(widest - 1) + ")",
+                "", "a credit line of 20 letters stops the intro with \"Illegal function call\""};
+    }
+
+    // The credit line the intro stops at belongs to the first problem that stops it.
+    void attach(const CreditStop& stop) {
+        const std::string step = "at the credit line \"" + stop.item + "\"";
+        if (!stopping_.empty()) {
+            AssetProblem& problem = verdict_.problems[stopping_.front()];
+            problem.introMessage = stop.message;
+            problem.step = step;
+            return;
+        }
+        verdict_.problems.insert(verdict_.problems.begin(),
+                                 {"cannot draw every credit line", "make it with " + fontTool, stop.message, step});
+    }
+
+    void collectLetters() {
+        verdict_.letters.widthValue = static_cast<int>(verdict_.widthValue);
+        verdict_.letters.heightValue = static_cast<int>(verdict_.heightValue);
+        for (int k = 1; k <= letterCount; ++k) verdict_.letters.glyphs.push_back(decodeImageBlock(blockOf(k), "glyph " + letter(k)));
+    }
+
+    FontVerdict& verdict_;
+    VirtualPlatform platform_;
+    Runtime runtime_;
+    std::vector<std::size_t> stopping_;  // the problems that stop the intro, by index
+    bool widthReported_ = false;
+    bool heightReported_ = false;
+};
+
+}  // namespace
+
+std::string describeProblem(const std::string& name, const AssetProblem& problem) {
+    std::string line = name + ": " + problem.fault;
+    if (!problem.change.empty()) line += "; " + problem.change;
+    if (!problem.introMessage.empty()) line += " (the intro stops with \"" + problem.introMessage + "\" " + problem.step + ")";
+    else if (!problem.step.empty()) line += " (" + problem.step + ")";
+    return line;
+}
+
+std::optional<AssetProblem> pictureBufferProblem(int width, int height) {
+    if (imageBlockSize(width, height) <= pictureBufferBytes) return std::nullopt;
+    return tooLargeForBuffer(width, height, std::string(errors::badFileMode), loadingPicture);
+}
+
+PictureVerdict checkPictureFile(const std::filesystem::path& file) {
+    DisplaySurface surface;
+    std::vector<std::uint8_t> buffer;
+    try {
+        putPicture(surface, buffer, file.string());
+    } catch (const ErrorStop& stop) {
+        return {{}, explainPicture(file, stop.message(), buffer)};
+    }
+    const int width = byte_order::readLe16(buffer, 0);
+    const int height = byte_order::readLe16(buffer, 2);
+    IndexedImage picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            picture.set(x, y, surface.attributeAt(picturePosition.x + x, picturePosition.y + y));
+    }
+    return {picture, std::nullopt};
+}
+
+FontVerdict checkFontFile(const std::filesystem::path& file) {
+    FontVerdict verdict;
+    FontChecker(verdict).check(file);
+    return verdict;
+}
