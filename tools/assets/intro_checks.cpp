@@ -105,8 +105,10 @@ AssetProblem explainPicture(const std::filesystem::path& file, std::string_view 
         if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes && bytes[0] == MemoryImageFile::identifier &&
             dataLength(bytes) > pictureBufferBytes) {
             const std::span<const std::uint8_t> data(bytes.data() + MemoryImageFile::headerSize, blockHeaderBytes);
-            return tooLargeForBuffer(byte_order::readLe16(data, 0), byte_order::readLe16(data, 2), std::string(message),
-                                     loadingPicture);
+            const int width = byte_order::readLe16(data, 0);
+            const int height = byte_order::readLe16(data, 2);
+            if (imageBlockSize(width, height) > pictureBufferBytes)
+                return tooLargeForBuffer(width, height, std::string(message), loadingPicture);
         }
         if (auto problem = headerProblem(bytes, pictureBufferBytes, pictureTool, loadingPicture)) return *problem;
     }
