@@ -44,6 +44,19 @@ TEST(AssetCheck, AMissingSettingsFileWouldBeCreatedEmpty) {
     EXPECT_FALSE(fs::exists(dir / "ruk.set")) << "check never writes";
 }
 
+TEST(AssetCheck, ADanglingSettingsLinkIsAProblemNotAWait) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk.set");
+    fs::create_symlink("nowhere/ruk.set", dir / "ruk.set");
+    // Bounded: the intro's own read of such a link never returns.
+    const ToolRun run = runProgram("/usr/bin/timeout",
+                                   {"20", (builtDataDirectory().parent_path() / "bin" / "zarizuda-assets").string(), "check",
+                                    dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.output.find("ruk.set: is a link to a file that does not exist"), std::string::npos) << run.output;
+}
+
 TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     const TemporaryDirectory dir;
     copyDemo(dir);
