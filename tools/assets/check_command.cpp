@@ -3,7 +3,8 @@
 #include <iostream>
 
 #include "asset_error.h"
-#include "intro_checks.h"
+#include "font_check.h"
+#include "picture_check.h"
 #include "intro/error_stop.h"
 #include "intro/hand_off.h"
 #include "intro/settings_file.h"

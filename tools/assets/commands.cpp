@@ -9,7 +9,8 @@
 
 #include "asset_error.h"
 #include "check_command.h"
-#include "intro_checks.h"
+#include "font_check.h"
+#include "picture_check.h"
 #include "byte_order.h"
 #include "font_file.h"
 #include "font_sheet.h"

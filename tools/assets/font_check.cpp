@@ -1,16 +1,11 @@
-#include "intro_checks.h"
+#include "font_check.h"
 
-#include <cmath>
-#include <sstream>
 #include <string_view>
 
-#include "asset_error.h"
 #include "byte_order.h"
 #include "image_block_codec.h"
-#include "output_file.h"
 #include "display/display_surface.h"
 #include "display/memory_image_file.h"
-#include "display/picture_step.h"
 #include "effects/credit_line.h"
 #include "intro/error_stop.h"
 #include "intro/runtime.h"
@@ -21,116 +16,15 @@
 
 namespace {
 
+using namespace problem_text;
+
 constexpr int letterCount = 26;
 constexpr int longestCreditLine = 20;
 constexpr int blockHeaderBytes = 4;
 constexpr std::size_t fontFirstLoadBytes = 15000 * 4;
-constexpr int pictureRoomWidth = DisplaySurface::width - picturePosition.x;
-constexpr int pictureRoomHeight = DisplaySurface::height - picturePosition.y;
 constexpr int creditBandRows = creditBandBottom - static_cast<int>(creditLineTop) + 1;
 
-std::string number(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-std::string number(std::size_t value) { return std::to_string(value); }
-std::string size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 std::string letter(int k) { return std::string(1, static_cast<char>('A' + k - 1)); }
-
-// The file as it is on disk; empty when it cannot be read (the intro's message says why).
-std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
-    try {
-        return readWholeFile(file);
-    } catch (const AssetError&) {
-        return {};
-    }
-}
-
-std::size_t dataLength(const std::vector<std::uint8_t>& file) { return byte_order::readLe16(file, 5); }
-
-// Faults that are not about the content: the file is missing or cannot be read.
-std::optional<AssetProblem> unreadable(std::string_view message, const std::string& what, const std::string& step) {
-    if (message == errors::fileNotFound) return AssetProblem{"is missing", "put the " + what + " there", std::string(message), step};
-    if (message == errors::pathNotFound) return AssetProblem{"is in a folder that does not exist", "make the folder", std::string(message), step};
-    if (message == errors::pathFileAccess || message == errors::permissionDenied || message == errors::tooManyFiles)
-        return AssetProblem{"cannot be read", "make it a readable file, not a folder", std::string(message), step};
-    return std::nullopt;
-}
-
-// The memory-image header's faults, shared by the picture and the font.
-std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room, const std::string& tool,
-                                          const std::string& step) {
-    const std::string message(errors::badFileMode);
-    if (file.size() < MemoryImageFile::headerSize)
-        return AssetProblem{"is " + number(file.size()) + " bytes long, shorter than the 7-byte header of a memory-image file",
-                            "make it with " + tool, message, step};
-    if (file[0] != MemoryImageFile::identifier)
-        return AssetProblem{"does not start with FDh, the mark of a memory-image file", "make it with " + tool, message, step};
-    const std::size_t held = file.size() - MemoryImageFile::headerSize;
-    if (dataLength(file) > held)
-        return AssetProblem{"ends after " + number(held) + " of the " + number(dataLength(file)) + " data bytes its header gives",
-                            "write it again whole with " + tool, message, step};
-    if (dataLength(file) > room)
-        return AssetProblem{"holds " + number(dataLength(file)) + " data bytes, more than the " + number(room) +
-                                " the intro reads it into",
-                            "make it smaller", message, step};
-    return std::nullopt;
-}
-
-// ---- The picture ---------------------------------------------------------------------------
-
-const std::string pictureTool = "zarizuda-assets png2bsv";
-const std::string loadingPicture = "when it loads the picture, after the star scene";
-const std::string puttingPicture = "when it puts the picture on the surface, after the star scene";
-
-std::string fewerRowsAdvice(int width) {
-    const std::size_t rowBytes = imageBlockSize(width, 1) - blockHeaderBytes;
-    const std::size_t rows = (pictureBufferBytes - blockHeaderBytes) / rowBytes;
-    if (rows == 0) return "make it narrower";
-    return "at " + std::to_string(width) + " pixels wide make it at most " + number(rows) + " rows high";
-}
-
-AssetProblem tooLargeForBuffer(int width, int height, const std::string& message, const std::string& step) {
-    return {"a " + size(width, height) + " picture takes " + number(imageBlockSize(width, height)) +
-                " bytes, more than the " + number(pictureBufferBytes) + " of the intro's picture buffer",
-            fewerRowsAdvice(width), message, step};
-}
-
-AssetProblem explainPicture(const std::filesystem::path& file, std::string_view message,
-                            const std::vector<std::uint8_t>& buffer) {
-    if (auto problem = unreadable(message, "picture", loadingPicture)) return *problem;
-    const std::vector<std::uint8_t> bytes = bytesOf(file);
-    if (message == errors::badFileMode) {
-        if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes && bytes[0] == MemoryImageFile::identifier &&
-            dataLength(bytes) > pictureBufferBytes) {
-            const std::span<const std::uint8_t> data(bytes.data() + MemoryImageFile::headerSize, blockHeaderBytes);
-            const int width = byte_order::readLe16(data, 0);
-            const int height = byte_order::readLe16(data, 2);
-            if (imageBlockSize(width, height) > pictureBufferBytes)
-                return tooLargeForBuffer(width, height, std::string(message), loadingPicture);
-        }
-        if (auto problem = headerProblem(bytes, pictureBufferBytes, pictureTool, loadingPicture)) return *problem;
-    }
-    if (message == errors::illegalFunctionCall && buffer.size() >= blockHeaderBytes) {
-        const int width = byte_order::readLe16(buffer, 0);
-        const int height = byte_order::readLe16(buffer, 2);
-        const std::string stop(message);
-        if (width == 0 || height == 0)
-            return {"holds an empty image block of " + size(width, height) + " pixels", "give the picture at least one pixel",
-                    stop, puttingPicture};
-        if (width > pictureRoomWidth || height > pictureRoomHeight)
-            return {"is a " + size(width, height) + " picture; from (200, 100) the surface takes at most " +
-                        size(pictureRoomWidth, pictureRoomHeight),
-                    "make it at most " + std::to_string(pictureRoomWidth) + " pixels wide and " +
-                        std::to_string(pictureRoomHeight) + " rows high",
-                    stop, puttingPicture};
-        return tooLargeForBuffer(width, height, stop, puttingPicture);
-    }
-    return {"is refused", "make it with " + pictureTool, std::string(message), loadingPicture};
-}
-
-// ---- The font ------------------------------------------------------------------------------
 
 const std::string fontTool = "zarizuda-assets font";
 const std::string loadingFont = "when it loads the font, before anything is shown";
@@ -158,7 +52,7 @@ AssetProblem explainFontLoad(const std::filesystem::path& file, std::string_view
     const std::string stop(message);
     if (message == errors::badFileMode) {
         if (auto problem = headerProblem(bytes, fontFirstLoadBytes, fontTool, loadingFont)) return *problem;
-        return {"holds " + number(dataLength(bytes)) + " data bytes, more than its header (" + headerText(header) +
+        return {"holds " + number(static_cast<double>(dataLength(bytes))) + " data bytes, more than its header (" + headerText(header) +
                     ") gives room for",
                 "make the count in the header the number of glyphs the file holds", stop, loadingFont};
     }
@@ -326,37 +220,6 @@ private:
 };
 
 }  // namespace
-
-std::string describeProblem(const std::string& name, const AssetProblem& problem) {
-    std::string line = name + ": " + problem.fault;
-    if (!problem.change.empty()) line += "; " + problem.change;
-    if (!problem.introMessage.empty()) line += " (the intro stops with \"" + problem.introMessage + "\" " + problem.step + ")";
-    else if (!problem.step.empty()) line += " (" + problem.step + ")";
-    return line;
-}
-
-std::optional<AssetProblem> pictureBufferProblem(int width, int height) {
-    if (imageBlockSize(width, height) <= pictureBufferBytes) return std::nullopt;
-    return tooLargeForBuffer(width, height, std::string(errors::badFileMode), loadingPicture);
-}
-
-PictureVerdict checkPictureFile(const std::filesystem::path& file) {
-    DisplaySurface surface;
-    std::vector<std::uint8_t> buffer;
-    try {
-        putPicture(surface, buffer, file.string());
-    } catch (const ErrorStop& stop) {
-        return {{}, explainPicture(file, stop.message(), buffer)};
-    }
-    const int width = byte_order::readLe16(buffer, 0);
-    const int height = byte_order::readLe16(buffer, 2);
-    IndexedImage picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            picture.set(x, y, surface.attributeAt(picturePosition.x + x, picturePosition.y + y));
-    }
-    return {picture, std::nullopt};
-}
 
 FontVerdict checkFontFile(const std::filesystem::path& file) {
     FontVerdict verdict;
