@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 deb="$(ZARIZUDA_PACKAGE_DIR="$scratch/build" ZARIZUDA_JOBS="${ZARIZUDA_JOBS:-4}" "$source_dir/scripts/build-package.sh" | tail -n 1)"
 [ -f "$deb" ] || fail "no package was built"
-[[ "$(basename "$deb")" == zarizuda_*_amd64.deb || "$(basename "$deb")" == zarizuda_*.deb ]] || fail "package name $deb"
+[[ "$(basename "$deb")" == zarizuda_*.deb ]] || fail "package name $deb"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
