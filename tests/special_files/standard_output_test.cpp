@@ -1,5 +1,5 @@
 // The report when standard output cannot take it: a pipe whose reader has gone, a pipe that is
-// full and never read, or a full device. The report is lost, but the
+// full and never read, a full device, or no standard output at all. The report is lost, but the
 // run still ends by itself within seconds with 255, neither killed by SIGPIPE nor hanging.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 
 #include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;
 
@@ -64,23 +68,25 @@ const Output outputs[] = {
      }},
 };
 
-class UnwritableOutput : public ::testing::TestWithParam<Output> {};
+using GiveOutput = std::function<void(posix_spawn_file_actions_t&, std::vector<int>&)>;
 
-TEST_P(UnwritableOutput, TheRunStillEndsWith255) {
-    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+// Runs the intro in a folder without its font (the report comes at step 3, after the display has
+// opened) with the standard output `give` makes; its wait status, or none when it was still
+// running after 10 s (it is killed then).
+std::optional<int> runWithOutput(const GiveOutput& give,
+                                 const std::map<std::string, std::string>& environment) {
     IntroFolder folder;
-    std::filesystem::remove(folder / introfolder::font);  // the report comes at step 3
+    std::filesystem::remove(folder / introfolder::font);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> ours;
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    GetParam().give(actions, ours);
-    if (HasFatalFailure()) return;
+    give(actions, ours);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     std::string program = builtProgram("zarizuda");
     std::vector<std::string> argv{program};
-    std::vector<std::string> envp = mergedEnvironment(dummyDrivers(), displayVariables());
+    std::vector<std::string> envp = mergedEnvironment(environment, displayVariables());
     auto argvPointers = nullTerminatedPointers(argv);
     auto envpPointers = nullTerminatedPointers(envp);
     // SIGPIPE as the default action in the child, whatever the test runner set.
@@ -92,11 +98,11 @@ TEST_P(UnwritableOutput, TheRunStillEndsWith255) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, &attributes, argvPointers.data(),
-                            envpPointers.data()),
-              0);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argvPointers.data(),
+                                      envpPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) throw std::runtime_error("posix_spawn failed");
 
     int status = 0;
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -104,16 +110,38 @@ TEST_P(UnwritableOutput, TheRunStillEndsWith255) {
     while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(20ms);
     for (const int fd : ours) ::close(fd);
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        FAIL() << "still running after 10 s";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    if (done != 0) return status;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return std::nullopt;
+}
+
+void expectEndedWith255(const std::optional<int>& status) {
+    ASSERT_TRUE(status) << "still running after 10 s";
+    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 255);
+}
+
+class UnwritableOutput : public ::testing::TestWithParam<Output> {};
+
+TEST_P(UnwritableOutput, TheRunStillEndsWith255) {
+    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+    expectEndedWith255(runWithOutput(GetParam().give, dummyDrivers()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutput, ::testing::ValuesIn(outputs),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Without a standard output at all, the next descriptor opened would take its number: in a window
+// on an X server that is the connection to the server, and the report would go into it.
+TEST(UnwritableOutputOnXvfb, AClosedOutputIsNotTakenByTheWindowsConnection) {
+    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+    XvfbServer x;
+    if (!x.available()) GTEST_SKIP() << "Xvfb is not installed";
+    const GiveOutput closed = [](posix_spawn_file_actions_t& actions, std::vector<int>&) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    };
+    expectEndedWith255(runWithOutput(closed, {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}}));
+}
 
 }  // namespace
