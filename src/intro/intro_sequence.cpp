@@ -1,6 +1,10 @@
 #include "intro/intro_sequence.h"
 
+#include <cerrno>
+#include <memory>
 #include <new>
+#include <string_view>
+#include <system_error>
 
 #include "display/picture_step.h"
 #include "effects/palette_ramps.h"
@@ -11,6 +15,7 @@
 #include "intro/runtime.h"
 #include "intro/settings_file.h"
 #include "music/phrase_cycler.h"
+#include "numeric/memory_reserve.h"
 #include "numeric/numeric_conventions.h"
 #include "text/bitmap_font.h"
 
@@ -96,42 +101,66 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
 
 namespace {
 
+// A resource the C++ library could not get (a thread, above all): descriptors, or memory.
+std::string_view messageFor(const std::system_error& failure) {
+    const int code = failure.code().value();
+    if (failure.code().category() == std::generic_category() || failure.code().category() == std::system_category()) {
+        if (code == EMFILE || code == ENFILE) return errors::tooManyFiles;
+    }
+    return errors::outOfMemory;
+}
+
 // The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255.
-int endWithReport(Runtime& runtime, const std::string& message, const std::string& location) {
-    writeToStandardOutput(errorReport(message, location));
-    runtime.platform.stopSound();
-    runtime.sound.silenceAndEmpty();
-    if (runtime.platform.consoleIsInteractive()) {
+// returned, status 255. Nothing here allocates before the display is returned, and the memory
+// reserve is back in the heap for what SDL needs on its way out.
+int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location) {
+    releaseMemoryReserve();
+    writeErrorReport(message, location);
+    platform.stopSound();
+    if (runtime != nullptr) runtime->sound.silenceAndEmpty();
+    if (platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
-            runtime.platform.waitForAnyKey();
+            platform.waitForAnyKey();
         } catch (const ProgramInterrupted&) {
             // Closing the window answers the prompt as well.
         }
         writeToStandardOutput("\r\n");
     }
-    runtime.platform.restoreDisplay();
+    platform.restoreDisplay();
     return 255;
+}
+
+int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
+                  std::source_location where = std::source_location::current()) {
+    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where));
 }
 
 }  // namespace
 
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
                     HandOffMode mode) {
-    Runtime runtime(platform);
+    // On the heap: its surface alone is too large for a stack that may not grow any more.
+    std::unique_ptr<Runtime> runtime;
     try {
-        return IntroSequence::run(runtime, gameArguments, mode);
+        runtime = std::make_unique<Runtime>(platform);
+        return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location());
     } catch (const std::bad_alloc&) {
-        const ErrorStop stop(std::string(errors::outOfMemory), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), errors::outOfMemory);
+    } catch (const std::system_error& failure) {
+        return endWithReport(platform, runtime.get(), messageFor(failure));
     } catch (const DisplayUnavailable& unavailable) {
-        const ErrorStop stop(unavailable.what(), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), unavailable.what());
     } catch (const ProgramInterrupted& interrupted) {
-        shutDown(runtime);
+        if (runtime != nullptr) shutDown(*runtime);
+        else platform.restoreDisplay();
         return interrupted.exitStatus;
     }
+}
+
+int reportOutOfMemoryAtStart(std::source_location where) {
+    writeErrorReport(errors::outOfMemory, ErrorStop::locationOf(where));
+    return 255;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's spine: the twenty steps from start-up to the hand-off.
 
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,7 @@ int run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOff
 class Platform;
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
                     HandOffMode mode);
+
+// The report when not even the memory reserve could be had at the start (holdMemoryReserve):
+// written without allocating. Returns 255.
+int reportOutOfMemoryAtStart(std::source_location where = std::source_location::current());
