@@ -1,6 +1,7 @@
 #include "limited_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ namespace {
 
 // Alongside the other tests of a parallel ctest run.
 constexpr unsigned parallelRuns = 6;
+constexpr uid_t nobody = 65534;
 
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,6 +45,12 @@ int openForOutput(const fs::path& path) {
         ::_exit(125);
     }
     ::close_range(3, ~0U, 0);
+    // The rights first: a process limit already in place when the user changes would make the
+    // exec fail whenever other processes of that user run.
+    if (run.withoutRootsRights && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+        ::_exit(125);
+    }
     const rlimit limit{run.limit, run.limit};
     if (::setrlimit(run.resource, &limit) != 0) ::_exit(125);
     ::execve(run.program.c_str(), argv, envp);

@@ -19,6 +19,9 @@ struct LimitedRun {
     std::vector<std::string> unset;                  // removed from ours
     int resource = RLIMIT_AS;
     rlim_t limit = RLIM_INFINITY;
+    // As root, run as the user "nobody": root's processes are not held to a limit of processes
+    // (RLIMIT_NPROC, which also bounds threads). The directory must be open to it.
+    bool withoutRootsRights = false;
 };
 
 struct RunResult {

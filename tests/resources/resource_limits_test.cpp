@@ -205,11 +205,19 @@ void withEchoForTheGame(const IntroFolder& folder) {
     fs::permissions(folder / introfolder::game, fs::perms::owner_all);
 }
 
+void openToEveryone(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+}
+
 struct IntroRunner {
     std::map<std::string, std::string> environment;
     std::vector<std::string> unset;
     std::string message;  // what running short of the swept resource reports
     int resource;
+    bool withoutRootsRights = false;
 
     std::vector<Point> operator()(const std::vector<rlim_t>& limits) const {
         std::vector<std::unique_ptr<IntroFolder>> folders;
@@ -222,6 +230,8 @@ struct IntroRunner {
             LimitedRun run{builtProgram("zarizuda"), gameArguments(), folders.back()->path(), environment, unset,
                            resource, limit};
             run.environment["LD_PRELOAD"] = earlyKeysLibrary();
+            run.withoutRootsRights = withoutRootsRights;
+            if (withoutRootsRights) openToEveryone(folders.back()->path());
             runs.push_back(std::move(run));
         }
         const auto results = runAllLimited(runs, runDeadline);
@@ -265,6 +275,15 @@ TEST_F(IntroUnderLimits, AnAddressSpaceOfAnySizeOnDummyDrivers) {
 
 TEST_F(IntroUnderLimits, ThreeToTwelveDescriptorsOnDummyDrivers) {
     expectSoundSweep(onDummyDrivers(RLIMIT_NOFILE, "Too many files")(descriptorLimits()), false);
+}
+
+// A limit of one process bounds threads too: not even the sound's thread can start (the audio
+// device's, then the silent clock's), which is "Out of memory" as for a stack that cannot be had.
+TEST_F(IntroUnderLimits, NoThreadCanStartOnDummyDrivers) {
+    IntroRunner runner = onDummyDrivers(RLIMIT_NPROC, "Out of memory");
+    runner.withoutRootsRights = true;
+    const auto points = runner({1});
+    EXPECT_EQ(points.front().verdict.outcome, Outcome::Failed) << describe("no thread", points.front());
 }
 
 TEST_F(IntroUnderLimits, AnAddressSpaceOfAnySizeOnAnXServer) {
