@@ -1,6 +1,5 @@
 #include "intro/intro_sequence.h"
 
-#include <cerrno>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -103,10 +102,9 @@ namespace {
 
 // A resource the C++ library could not get (a thread, above all): descriptors, or memory.
 std::string_view messageFor(const std::system_error& failure) {
-    const int code = failure.code().value();
-    if (failure.code().category() == std::generic_category() || failure.code().category() == std::system_category()) {
-        if (code == EMFILE || code == ENFILE) return errors::tooManyFiles;
-    }
+    const std::error_code code = failure.code();
+    if (code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system)
+        return errors::tooManyFiles;
     return errors::outOfMemory;
 }
 
