@@ -7,7 +7,8 @@
 // The intro gets its keys from a preloaded event poll (early_keys.cpp), so it goes from start to
 // the hand-off on SDL's dummy drivers, and in a private X server where it also uses the X
 // shared-memory image. Under AddressSanitizer a limited address space cannot even hold the
-// shadow memory: the sweeps are skipped in sanitizer builds.
+// shadow memory, and its runtime refuses the preloaded poll: the sweeps are skipped in sanitizer
+// builds.
 
 #include <gtest/gtest.h>
 
