@@ -16,14 +16,6 @@ constexpr std::size_t pageSize = 4096;
 
 void* reserve = nullptr;
 
-// Whether this much more address space can be had just now.
-bool addressSpaceHasRoom(std::size_t bytes) {
-    void* probe = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) return false;
-    ::munmap(probe, bytes);
-    return true;
-}
-
 // Writes one byte in every page of a frame this deep, so that the kernel extends the stack's
 // mapping now; a stack mapping never shrinks again.
 [[gnu::noinline]] void touchStack() {
@@ -33,6 +25,13 @@ bool addressSpaceHasRoom(std::size_t bytes) {
 }
 
 }  // namespace
+
+bool addressSpaceHasRoom(std::size_t bytes) {
+    void* probe = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    ::munmap(probe, bytes);
+    return true;
+}
 
 bool holdMemoryReserve() {
     if (reserve != nullptr) return true;

@@ -5,6 +5,11 @@
 // working depth at the start as well, so that an address space that is full later can never fault
 // on a new stack page (which would end the program with a signal instead of the report).
 
+#include <cstddef>
+
+// Whether this much more address space can be had just now (as `ulimit -v` limits it).
+bool addressSpaceHasRoom(std::size_t bytes);
+
 // Takes the reserve. False when the address space has no room for it: the program must then end
 // with "Out of memory" at once, without allocating anything.
 bool holdMemoryReserve();

@@ -1,7 +1,6 @@
 #include "platform/resource_shortage.h"
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstddef>
 
 #include "intro/error_stop.h"
+#include "numeric/memory_reserve.h"
 
 namespace {
 
@@ -53,13 +53,6 @@ bool descriptorsAreShort() {
 }
 
 }  // namespace
-
-bool addressSpaceHasRoom(std::size_t bytes) {
-    void* probe = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) return false;
-    ::munmap(probe, bytes);
-    return true;
-}
 
 std::size_t threadStackBytes() {
     pthread_attr_t defaults;

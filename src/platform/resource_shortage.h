@@ -14,8 +14,6 @@
 // process is short of either just now; nothing otherwise.
 std::optional<std::string_view> shortageBehind(std::string_view failureText);
 
-// Whether the address space has room for this many more bytes just now.
-bool addressSpaceHasRoom(std::size_t bytes);
 // The stack a new thread reserves: the address space it needs to start.
 std::size_t threadStackBytes();
 

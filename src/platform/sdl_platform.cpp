@@ -10,6 +10,7 @@
 
 #include "display/display_surface.h"
 #include "intro/error_stop.h"
+#include "numeric/memory_reserve.h"
 #include "platform/resource_shortage.h"
 #include "platform/sdl_console.h"
 #include "platform/sdl_keyboard.h"

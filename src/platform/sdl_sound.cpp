@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "intro/error_stop.h"
-#include "platform/resource_shortage.h"
-
 #include "music/sound_output.h"
 #include "music/square_wave_synthesiser.h"
+#include "numeric/memory_reserve.h"
+#include "platform/resource_shortage.h"
 
 namespace {
 

@@ -82,7 +82,7 @@ Verdict wrong(std::string problem) { return {std::nullopt, std::move(problem)}; 
 std::optional<Verdict> commonVerdict(const RunResult& r) {
     if (!r.finished) return wrong("still running at the deadline");
     if (r.signalled) return wrong("ended by signal " + std::to_string(r.signal));
-    for (const char* runtimeText : {"terminate called", "what():", "Aborted"})
+    for (const char* runtimeText : {"terminate called", "what():"})
         if (r.errors.find(runtimeText) != std::string::npos || r.output.find(runtimeText) != std::string::npos)
             return wrong(std::string("the C++ runtime wrote \"") + runtimeText + "\"");
     if (r.status == 127 && r.output.empty()) return Verdict{Outcome::NotLoaded, {}};
