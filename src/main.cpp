@@ -4,7 +4,7 @@
 
 #include "intro/intro_sequence.h"
 #include "numeric/memory_reserve.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 int main(int argc, char** argv) {
     // First of all, while nothing else has taken memory: the error stop's reserve.

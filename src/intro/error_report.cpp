@@ -1,8 +1,8 @@
 #include "intro/error_report.h"
 
-#include <cerrno>
-
 #include <unistd.h>
+
+#include "numeric/file_descriptor.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void writeErrorReport(std::string_view message, std::string_view location) {
 void writeToStandardOutput(std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retryInterrupted(
+            [&] { return ::write(STDOUT_FILENO, text.data() + written, text.size() - written); });
         if (n <= 0) return;  // nowhere left to report to
         written += static_cast<std::size_t>(n);
     }

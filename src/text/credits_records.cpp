@@ -12,8 +12,7 @@ constexpr const char* announcement =
 constexpr const char* thanks =
     "Mavrik, everything else by, Mavrik, many thanx to, Mavrik, and all beta testers";
 constexpr const char* testers = "Tilki, Karga, Baykus, Sincap, Kartal, Gece, Firtina, Duman, Zebo";
-constexpr const char* lastTesterAndWaiting =
-    "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
+constexpr const char* lastTesterAndWaiting = "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
 constexpr const char* again = "here we go again,";
 
 // The second part: the title, then talk of the cheat codes hidden in the game.
@@ -24,10 +23,8 @@ constexpr const char* cheatCodeTalk =
 constexpr const char* hintTalk =
     "just one hint,,, look at the,, title screen,,, very closely,,"
     " simdi de turkce, oyunda gizli,, hileler var, bulursan, bize yaz,";
-constexpr const char* oneCheatCode =
-    "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
-constexpr const char* denial =
-    ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
+constexpr const char* oneCheatCode = "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
+constexpr const char* denial = ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
 constexpr const char* maybeThereIs =
     "yok yok, saka yaptik, hile falan yok, ama belki de var, kim bilir, aramaya devam,"
     " iyi eglenceler,";
@@ -40,10 +37,24 @@ constexpr const char* farewell =
 const std::vector<std::string>& CreditsTable::ourRecords() {
     // The opening runs twice, and its first record a third time before the second part.
     static const std::vector<std::string> records = {
-        announcement, thanks, testers, lastTesterAndWaiting, again,
-        announcement, thanks, testers, lastTesterAndWaiting, again,
-        announcement, titleAndYear, cheatCodeTalk, hintTalk, oneCheatCode,
-        denial, maybeThereIs, farewell,
+        announcement,
+        thanks,
+        testers,
+        lastTesterAndWaiting,
+        again,
+        announcement,
+        thanks,
+        testers,
+        lastTesterAndWaiting,
+        again,
+        announcement,
+        titleAndYear,
+        cheatCodeTalk,
+        hintTalk,
+        oneCheatCode,
+        denial,
+        maybeThereIs,
+        farewell,
     };
     return records;
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/resource_shortage.h"
+#include "platform/posix/resource_shortage.h"
 
 namespace {
 
@@ -70,10 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ShortageBehind,
     ::testing::Values(
         Case{"SdlOutOfMemory", "Out of memory", noLimit, Found::Memory},
-        Case{"LibraryNotMapped", "libXi.so.6: failed to map segment from shared object", noLimit, Found::Memory},
+        Case{"LibraryNotMapped", "libXi.so.6: failed to map segment from shared object", noLimit,
+             Found::Memory},
         Case{"ThreadNotStarted", "Not enough resources to create thread", noLimit, Found::Memory},
         Case{"SocketsRunOut", "socket(): Too many open files", noLimit, Found::Descriptors},
-        Case{"LibraryNotOpened", "libX11.so.6: cannot open shared object file: Error 24", noLimit, Found::Descriptors},
+        Case{"LibraryNotOpened", "libX11.so.6: cannot open shared object file: Error 24", noLimit,
+             Found::Descriptors},
         Case{"DisplayRefusedWithPlentyLeft", "Couldn't open X11 display", noLimit, Found::Nothing},
         Case{"SilentWithOneDescriptorLeft", "", oneDescriptorLeft, Found::Descriptors},
         Case{"SilentWithAMegabyteLeft", "", oneMegabyteLeft, Found::Memory}),

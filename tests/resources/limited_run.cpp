@@ -90,7 +90,8 @@ RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline) 
     const int output = openForOutput(captured / "stdout");
     const int errors = openForOutput(captured / "stderr");
     const pid_t pid = ::fork();
-    if (pid == 0) becomeTheProgram(run, directory.c_str(), output, errors, argvPointers.data(), envpPointers.data());
+    if (pid == 0)
+        becomeTheProgram(run, directory.c_str(), output, errors, argvPointers.data(), envpPointers.data());
     ::close(output);
     ::close(errors);
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -100,13 +101,15 @@ RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline) 
     return result;
 }
 
-std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs, std::chrono::milliseconds deadline) {
+std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs,
+                                     std::chrono::milliseconds deadline) {
     std::vector<RunResult> results(runs.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < parallelRuns; ++i) {
         workers.emplace_back([&] {
-            for (std::size_t k = next++; k < runs.size(); k = next++) results[k] = runLimited(runs[k], deadline);
+            for (std::size_t k = next++; k < runs.size(); k = next++)
+                results[k] = runLimited(runs[k], deadline);
         });
     }
     for (auto& worker : workers) worker.join();

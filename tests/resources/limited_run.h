@@ -28,7 +28,7 @@ struct RunResult {
     bool finished = false;  // false: still running at the deadline, then killed
     bool signalled = false;
     int signal = 0;
-    int status = 0;  // the exit status when it exited
+    int status = 0;      // the exit status when it exited
     std::string output;  // standard output
     std::string errors;  // standard error
 };

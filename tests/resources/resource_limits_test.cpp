@@ -48,7 +48,8 @@ constexpr int normalRunsToEnd = 8;
 constexpr rlim_t sweepSpan = 128 * megabyte;
 constexpr auto runDeadline = 30s;
 
-const std::regex reportLine("(Out of memory|Too many files) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}");
+const std::regex reportLine(
+    "(Out of memory|Too many files) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}");
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -83,7 +84,8 @@ std::optional<Verdict> commonVerdict(const RunResult& r) {
     if (!r.finished) return wrong("still running at the deadline");
     if (r.signalled) return wrong("ended by signal " + std::to_string(r.signal));
     for (const char* runtimeText : {"terminate called", "what():"})
-        if (r.errors.find(runtimeText) != std::string::npos || r.output.find(runtimeText) != std::string::npos)
+        if (r.errors.find(runtimeText) != std::string::npos ||
+            r.output.find(runtimeText) != std::string::npos)
             return wrong(std::string("the C++ runtime wrote \"") + runtimeText + "\"");
     if (r.status == 127 && r.output.empty()) return Verdict{Outcome::NotLoaded, {}};
     return std::nullopt;
@@ -188,7 +190,8 @@ std::vector<rlim_t> descriptorLimits() { return limitsFrom(3, 1, 10); }
 
 // Built beside the programs, in the build's lib/.
 std::string earlyKeysLibrary() {
-    return (fs::path(builtProgram("zarizuda")).parent_path().parent_path() / "lib" / "libzarizuda-early-keys.so")
+    return (fs::path(builtProgram("zarizuda")).parent_path().parent_path() / "lib" /
+            "libzarizuda-early-keys.so")
         .string();
 }
 
@@ -228,8 +231,13 @@ struct IntroRunner {
             folders.push_back(std::make_unique<IntroFolder>());
             withEchoForTheGame(*folders.back());
             settingsBefore.push_back(fileState(*folders.back() / introfolder::settings));
-            LimitedRun run{builtProgram("zarizuda"), gameArguments(), folders.back()->path(), environment, unset,
-                           resource, limit};
+            LimitedRun run{builtProgram("zarizuda"),
+                           gameArguments(),
+                           folders.back()->path(),
+                           environment,
+                           unset,
+                           resource,
+                           limit};
             run.environment["LD_PRELOAD"] = earlyKeysLibrary();
             run.withoutRootsRights = withoutRootsRights;
             if (withoutRootsRights) openToEveryone(folders.back()->path());
@@ -266,7 +274,8 @@ protected:
         return {dummyDrivers(), displayVariables(), message, resource};
     }
     static IntroRunner onXServer(const XvfbServer& x, int resource, const char* message) {
-        return {{{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}}, displayVariables(), message, resource};
+        return {
+            {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}}, displayVariables(), message, resource};
     }
 };
 
@@ -305,7 +314,8 @@ TEST_F(IntroUnderLimits, ThreeToTwelveDescriptorsOnAnXServer) {
 std::optional<std::string> toolErrorProblem(const RunResult& r, const std::string& name, int status) {
     if (r.status != status) return "status " + std::to_string(r.status);
     const auto lines = linesOf(r.errors);
-    if (lines.size() != 1 || !lines[0].starts_with(name + ": ")) return "not one error line: \"" + r.errors + "\"";
+    if (lines.size() != 1 || !lines[0].starts_with(name + ": "))
+        return "not one error line: \"" + r.errors + "\"";
     return std::nullopt;
 }
 
@@ -324,11 +334,15 @@ struct CaptureRunner {
             outputs.push_back(std::make_unique<TemporaryDirectory>());
             settingsBefore.push_back(fileState(*folders.back() / introfolder::settings));
             const fs::path out = outputs.back()->path();
-            runs.push_back({builtProgram("zarizuda-capture"),
-                            {"--dir", folders.back()->path().string(), "--clock", "43200", "--keys", "2,4",
-                             "--audio", (out / "intro.wav").string(), "--frames", (out / "frames").string(),
-                             "--every", "100"},
-                            out, {}, {}, resource, limit});
+            runs.push_back(
+                {builtProgram("zarizuda-capture"),
+                 {"--dir", folders.back()->path().string(), "--clock", "43200", "--keys", "2,4", "--audio",
+                  (out / "intro.wav").string(), "--frames", (out / "frames").string(), "--every", "100"},
+                 out,
+                 {},
+                 {},
+                 resource,
+                 limit});
         }
         const auto results = runAllLimited(runs, runDeadline);
         std::vector<Point> points;
@@ -342,7 +356,8 @@ struct CaptureRunner {
     Verdict judge(const RunResult& r, bool settingsKept) const {
         if (auto common = commonVerdict(r)) return *common;
         if (!settingsKept) return wrong("ruk.set changed");
-        if (r.status == 0 && linesOf(r.output) == std::vector<std::string>{"hand-off: ./ruk"} && r.errors.empty())
+        if (r.status == 0 && linesOf(r.output) == std::vector<std::string>{"hand-off: ./ruk"} &&
+            r.errors.empty())
             return {Outcome::Ran, {}};
         if (r.status == 255) {
             if (auto problem = reportProblem(r, message)) return wrong(*problem);
@@ -369,12 +384,23 @@ std::string data(const char* name) {
 
 std::vector<AssetCommand> assetCommands() {
     return {
-        {"png2bsv", [](const fs::path& out) { return std::vector<std::string>{"png2bsv", source("mermer.png"), (out / "m.bsv").string()}; }},
-        {"bsv2png", [](const fs::path& out) {
-             return std::vector<std::string>{"bsv2png", data("mermer.bsv"), (out / "m.png").string(), "--palette", "gradient"};
+        {"png2bsv",
+         [](const fs::path& out) {
+             return std::vector<std::string>{"png2bsv", source("mermer.png"), (out / "m.bsv").string()};
          }},
-        {"font", [](const fs::path& out) { return std::vector<std::string>{"font", source("obli-font.txt"), (out / "o.fnt").string()}; }},
-        {"font2png", [](const fs::path& out) { return std::vector<std::string>{"font2png", data("obli.fnt"), (out / "s.png").string()}; }},
+        {"bsv2png",
+         [](const fs::path& out) {
+             return std::vector<std::string>{"bsv2png", data("mermer.bsv"), (out / "m.png").string(),
+                                             "--palette", "gradient"};
+         }},
+        {"font",
+         [](const fs::path& out) {
+             return std::vector<std::string>{"font", source("obli-font.txt"), (out / "o.fnt").string()};
+         }},
+        {"font2png",
+         [](const fs::path& out) {
+             return std::vector<std::string>{"font2png", data("obli.fnt"), (out / "s.png").string()};
+         }},
     };
 }
 
@@ -387,12 +413,18 @@ struct AssetRunner {
         std::vector<LimitedRun> runs;
         for (const rlim_t limit : limits) {
             outputs.push_back(std::make_unique<TemporaryDirectory>());
-            runs.push_back({builtProgram("zarizuda-assets"), command.arguments(outputs.back()->path()),
-                            outputs.back()->path(), {}, {}, resource, limit});
+            runs.push_back({builtProgram("zarizuda-assets"),
+                            command.arguments(outputs.back()->path()),
+                            outputs.back()->path(),
+                            {},
+                            {},
+                            resource,
+                            limit});
         }
         const auto results = runAllLimited(runs, runDeadline);
         std::vector<Point> points;
-        for (std::size_t i = 0; i < limits.size(); ++i) points.push_back({limits[i], results[i], judge(results[i])});
+        for (std::size_t i = 0; i < limits.size(); ++i)
+            points.push_back({limits[i], results[i], judge(results[i])});
         return points;
     }
 

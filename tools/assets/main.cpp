@@ -12,7 +12,7 @@
 #include "asset_error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "numeric/memory_reserve.h"
 
 namespace {
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         return resourceFailure("out of memory");
     } catch (const std::system_error& failure) {
-        return resourceFailure(failure.code() == std::errc::too_many_files_open ? "too many open files" : "out of memory");
+        return resourceFailure(failure.code() == std::errc::too_many_files_open ? "too many open files"
+                                                                                : "out of memory");
     } catch (const std::exception& error) {
         return fail(error.what());
     }
