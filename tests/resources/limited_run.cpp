@@ -53,7 +53,7 @@ int openForOutput(const fs::path& path) {
     }
     const rlimit limit{run.limit, run.limit};
     if (::setrlimit(run.resource, &limit) != 0) ::_exit(125);
-    ::execve(run.program.c_str(), argv, envp);
+    ::execve(argv[0], argv, envp);
     ::_exit(125);
 }
 
@@ -79,7 +79,8 @@ RunResult waitWithDeadline(pid_t pid, std::chrono::milliseconds deadline) {
 }  // namespace
 
 RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline) {
-    std::vector<std::string> argv{run.program};
+    const std::string program = fs::absolute(run.program).string();  // the child changes directory
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     std::vector<std::string> envp = mergedEnvironment(run.environment, run.unset);
     auto argvPointers = nullTerminatedPointers(argv);

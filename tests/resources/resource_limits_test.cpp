@@ -190,9 +190,8 @@ std::vector<rlim_t> descriptorLimits() { return limitsFrom(3, 1, 10); }
 
 // Built beside the programs, in the build's lib/.
 std::string earlyKeysLibrary() {
-    return (fs::path(builtProgram("zarizuda")).parent_path().parent_path() / "lib" /
-            "libzarizuda-early-keys.so")
-        .string();
+    const fs::path bin = fs::absolute(builtProgram("zarizuda")).parent_path();
+    return (bin.parent_path() / "lib" / "libzarizuda-early-keys.so").string();
 }
 
 // The game is echo, started with the intro's arguments: a script would need descriptors of its
