@@ -9,6 +9,9 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
+# The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
+# serves the page.
+if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs python3); fi
 
 missing=()
 for package in "${packages[@]}"; do
