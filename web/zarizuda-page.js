@@ -228,5 +228,6 @@ const zarizudaPage = (() => {
   }
 
   return { showSurface, putRows, tickSerial: () => serial, nextFrame, popKey, timeOfDayHundredths,
-    startSound, samplesDue, playSamples, stopSound, showReport, goToGame, keptSamples };
+    startSound, samplesDue, playSamples, stopSound, showReport, goToGame, keptSamples,
+    sampleRate: () => sound.rate };
 })();

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/sdl_frame.h"
+#include "display/shown_colour.h"
 
 namespace {
 
 // The same channel values as the window's.
-std::uint32_t expand(std::uint8_t component) { return expandComponent(component); }
+std::uint32_t expand(std::uint8_t component) { return shownComponent(component); }
 
 // The bytes R, G, B, A in memory order, on the little-endian machine wasm is.
 std::uint32_t rgbaOf(const Rgb6& colour) {
