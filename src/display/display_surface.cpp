@@ -113,6 +113,11 @@ DisplaySurface::Pixel DisplaySurface::resolve(PointF point) const {
     return resolveWorld(point.x, point.y);
 }
 
+std::array<std::int32_t, 2> DisplaySurface::pixelOf(PointF point) const {
+    const Pixel pixel = resolve(point);
+    return {pixel.x, pixel.y};
+}
+
 DisplaySurface::Pixel DisplaySurface::resolveWorld(long double x, long double y) const {
     const std::int16_t px = worldToPixel(x, xmin_, sx_);
     const std::int16_t py = worldToPixel(y, ymin_, sy_);

@@ -100,6 +100,9 @@ public:
     void setWindow(float x1, float y1, float x2, float y2);
     void resetWindow();
     bool windowOn() const { return windowOn_; }
+    // The pixel column and row a point stands for: through the window when one is set, rounded
+    // as drawing rounds, also where that is off the surface. "Overflow" outside 16 bits.
+    std::array<std::int32_t, 2> pixelOf(PointF point) const;
 
     // block: the bytes from the block's first header byte to the end of the buffer that holds it.
     void putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action);
