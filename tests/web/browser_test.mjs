@@ -19,10 +19,11 @@ function check(condition, what) {
   return condition;
 }
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// A test that throws (a page between two documents) counts as not yet.
 async function until(what, test, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
-    const value = await test();
+    const value = await test().catch(() => null);
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
@@ -122,7 +123,7 @@ const canvasPixels = `(() => {
   for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
   return btoa(text);
 })()`;
-const state = `document.body.dataset.state`;
+const state = `(document.body && document.body.dataset.state)`;
 
 // ---- The native capture tool's run of the same folder: its frames as RGB and its output.
 function capture(name, keys, until, every) {
