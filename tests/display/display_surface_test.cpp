@@ -70,10 +70,15 @@ TEST_F(SurfaceTest, ScenesWindowMapsWorldCoordinatesLikeTheOriginalRounding) {
 }
 
 TEST_F(SurfaceTest, RealPixelPointsRoundTiesToEven) {
-    surface.setPixel(PointF{2.5f, 3.5f}, 7);
-    surface.setPixel(PointF{-0.5f, 0.5f}, 8);
-    EXPECT_EQ(surface.attributeAt(2, 4), 7);
-    EXPECT_EQ(surface.attributeAt(0, 0), 8);
+    // Through a window of scale exactly 1 the ties stay ties, and round in extended precision.
+    for (const bool window : {false, true}) {
+        surface.clear();
+        if (window) surface.setWindow(0.0f, 0.0f, 639.0f, 479.0f);
+        surface.setPixel(PointF{2.5f, 3.5f}, 7);
+        surface.setPixel(PointF{-0.5f, 0.5f}, 8);
+        EXPECT_EQ(surface.attributeAt(2, 4), 7) << "window " << window;
+        EXPECT_EQ(surface.attributeAt(0, 0), 8) << "window " << window;
+    }
 }
 
 TEST_F(SurfaceTest, SetPixelSettlesColourAndIgnoresPointsOffTheSurface) {

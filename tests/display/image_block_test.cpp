@@ -53,6 +53,8 @@ TEST_F(ImageBlockTest, ActionsCombineWholeAttributes) {
         {PutAction::Xor, 5, 0},   {PutAction::And, 10, 0},         {PutAction::Copy, 12, 5},
         {PutAction::Xor, 7, 2},   {PutAction::InvertedCopy, 3, 10}, {PutAction::Or, 2, 7},
         {PutAction::Or, 8, 13},   {PutAction::And, 7, 5},
+        // Bits both hold: only here do Or and Xor part (Xor gives 2).
+        {PutAction::Or, 7, 7},
     };
     for (const auto& c : cases) {
         surface.setPixel(PointI{20, 30}, c.before);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 
@@ -117,10 +118,18 @@ TEST_F(MemoryImageFileTest, OpenFailuresNameWhatIsMissing) {
 }
 
 TEST_F(MemoryImageFileTest, UnreadableFileIsAnAccessError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     directory.write("locked.bin", imageFile(1, 1));
-    ::chmod((directory / "locked.bin").c_str(), 0);
-    EXPECT_ERROR_STOP(MemoryImageFile::load("locked.bin", destination), "Path/File access error");
+    ASSERT_EQ(::chmod((directory / "locked.bin").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(directory.path().c_str(), 0755), 0);
+    const int status = exitStatusWithoutRootsRights([this] {
+        try {
+            MemoryImageFile::load("locked.bin", destination);
+        } catch (const ErrorStop& stop) {
+            return stop.message() == "Path/File access error" && holdsData(0) ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0) << "1: another message or data written, 2: loaded, 3 or 4: not run unprivileged";
 }
 
 }  // namespace

@@ -83,6 +83,41 @@ TEST(RunCurtainWipe, ShowsEachOf120PassesOnATickOfItsOwn) {
     EXPECT_TRUE(lastPassCovered) << "the slowest column reaches the bottom in the 120th pass";
 }
 
+TEST(RunCurtainWipe, APassFillsEachColumnToItsStepIncludingTheColumnItShares) {
+    SceneRig rig;
+    constexpr std::uint8_t colour = 5;
+    constexpr int shownPass = 10;  // 40 to 230 rows: no column has reached the bottom yet
+    RandomGenerator drawn = rig.runtime.random;
+    const CurtainColumns columns = drawCurtainColumns(drawn);
+    const auto rowsAfter = [&](int x) { return shownPass * columns.step[static_cast<std::size_t>(x)]; };
+    // Pixel column x of a column start belongs to that column's box and to its left neighbour's.
+    const auto expectedBottom = [&](int x) {
+        const int start = x - x % 10;
+        return x % 10 == 0 && x > 0 ? std::max(rowsAfter(start), rowsAfter(start - 10)) : rowsAfter(start);
+    };
+    bool leftNeighbourReachesFurther = false;
+    for (int x = 10; x <= 630; x += 10)
+        if (rowsAfter(x - 10) > rowsAfter(x)) leftNeighbourReachesFurther = true;
+    ASSERT_TRUE(leftNeighbourReachesFurther) << "this seed tests no shared column";
+
+    bool shown = false;
+    int wrongPixels = 0;
+    rig.platform.setTickObserver([&](std::int64_t tick, const DisplaySurface& surface) {
+        if (tick != shownPass) return;
+        shown = true;
+        for (int x = 0; x < DisplaySurface::width; ++x)
+            for (int y = 0; y < DisplaySurface::height; ++y) {
+                const bool inColour = surface.attributeAt(x, y) == colour;
+                if (inColour != (y <= expectedBottom(x)) && wrongPixels++ == 0)
+                    ADD_FAILURE() << "first wrong pixel: (" << x << ", " << y << ")";
+            }
+    });
+    const std::int16_t wipeColour = colour;
+    runCurtainWipe(rig.runtime, wipeColour);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(wrongPixels, 0);
+}
+
 TEST(RunCurtainWipe, ReadsTheCallersColourForEveryFill) {
     SceneRig rig;
     std::int16_t colour = 4;

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 
@@ -38,6 +41,12 @@ class SettingsFile : public ::testing::Test {
 protected:
     TemporaryDirectory dir;
     std::string path() const { return (dir / "ruk.set").string(); }
+
+    // The read of a test of modes, by a child without root's rights in the opened-up directory.
+    int withoutRootsRights(const std::function<int()>& read) {
+        if (::chmod(dir.path().c_str(), 0755) != 0) return 5;
+        return exitStatusWithoutRootsRights(read);
+    }
 };
 
 }  // namespace
@@ -92,9 +101,17 @@ TEST_F(SettingsFile, LeavesTheFileExactlyAsItWas) {
 TEST_F(SettingsFile, AReadOnlyFileReadsNormally) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0444), 0);
-    std::int16_t value = 0;
-    readSettings(value, path());
-    EXPECT_EQ(value, 25);
+    const int status = withoutRootsRights([this] {
+        std::int16_t value = 0;
+        try {
+            readSettings(value, path());
+        } catch (const ErrorStop& stop) {
+            std::fprintf(stderr, "error stop: %s\n", stop.message().c_str());
+            return 1;
+        }
+        return value == 25 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: an error stop, 2: another value, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
@@ -116,24 +133,16 @@ TEST_F(SettingsFile, ADirectoryIsAnAccessError) {
 TEST_F(SettingsFile, AnUnreadableFileIsAnAccessError) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    // Root reads every file, so the read is made by a child that gives its rights up first.
-    const pid_t reader = ::fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const int status = withoutRootsRights([this] {
         std::int16_t value = 0;
         try {
             readSettings(value, path());
         } catch (const ErrorStop& stop) {
-            ::_exit(stop.message() == "Path/File access error" ? 0 : 1);
+            return stop.message() == "Path/File access error" ? 0 : 1;
         }
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: read normally, 3: no unprivileged user";
+        return 2;
+    });
+    EXPECT_EQ(status, 0) << "1: another message, 2: read normally, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {

@@ -15,7 +15,11 @@ TEST(RoundToInt, RoundsTiesToEven) {
                  {-0.5f, 0},  {-2.5f, -2},   {-3.5f, -4},     {-171.5f, -172}, {12.5f, 12},
                  {0.49f, 0},  {2.51f, 3},    {32767.0f, 32767}, {-32768.0f, -32768},
                  {32767.4f, 32767}, {-32768.4f, -32768}};
-    for (const auto& c : cases) EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
+        // The window's extended-precision products come through the long double overload.
+        EXPECT_EQ(roundToInt(static_cast<long double>(c.value)), c.expected) << c.value << " as long double";
+    }
 }
 
 TEST(RoundToInt, StopsWithOverflowOutside16BitsOrOnNaN) {
