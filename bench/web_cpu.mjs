@@ -131,8 +131,12 @@ try {
   console.log(`${script} ${percent(renderer)} ${percent(whole)} ${(frames / seconds).toFixed(1)}`);
   socket.close();
 } finally {
-  for (const child of children) child.kill();
-  await sleep(200);
-  rmSync(scratch, { recursive: true, force: true });
+  // Chromium writes its profile until it has gone.
+  await Promise.all(children.map((child) => new Promise((gone) => {
+    if (child.exitCode !== null || child.signalCode !== null) return gone();
+    child.on("exit", gone);
+    child.kill();
+  })));
+  rmSync(scratch, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 process.exit(0);

@@ -90,8 +90,8 @@ async function openPage() {
     if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
     return result.value;
   };
-  const press = async (key, code, keyCode, text) => {
-    const common = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  const press = async (key, code, keyCode, text, modifiers = 0) => {
+    const common = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode, modifiers };
     await send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", ...common, text });
     await send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
   };
@@ -182,11 +182,18 @@ try {
   }, 10000);
   check(credits.lit > 100 && credits.lit < 5000, `the star scene: stars and a credit line (${credits.lit} pixels lit, ${credits.band} of them in the credit band)`);
 
+  const fullscreen = `document.fullscreenElement !== null`;
+  await page.press("Enter", "Enter", 13, "\r", 1);
+  const wentFull = await until("full screen", () => page.evaluate(fullscreen), 3000).catch(() => false);
+  await page.press("Enter", "Enter", 13, "\r", 1);
+  const cameBack = await until("the window again", async () => !(await page.evaluate(fullscreen)), 3000).catch(() => false);
+  check(wentFull && cameBack, "Alt+Enter takes the page to full screen and back");
+
   await page.press("Shift", "ShiftLeft", 16);
   await page.press("CapsLock", "CapsLock", 20);
   await sleep(600);
   const stillStars = await page.evaluate(canvasSummary);
-  check(stillStars.lit < 5000, "Shift and Caps Lock on their own do not end the star scene");
+  check(stillStars.lit < 5000, "Shift, Caps Lock and Alt+Enter do not end the star scene");
 
   // The tune's first two phrases last 3.6 s; let the star scene run past them.
   await sleep(Math.max(0, 4500 - (Date.now() - startedAt)));
@@ -265,9 +272,17 @@ try {
 
   // ---- The picture, pixel for pixel: without ruk.set there are no stars and no dots, so the
   // orbit scene is the picture standing still, as in every capture frame of that scene.
+  // This page and the next have no Web Audio: the tune keeps its time on a silent clock.
+  await page.send("Page.addScriptToEvaluateOnNewDocument",
+    { source: "delete window.AudioContext; delete window.webkitAudioContext;" });
   await page.send("Page.navigate", { url: `${site}/nosettings/index.html?autostart` });
   await until("the intro to run", () => page.evaluate(`${state} === "running"`));
+  const silentFrom = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length]`);
   await sleep(1200);
+  const silentTo = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length, zarizudaPage.sampleRate()]`);
+  const perSecond = (silentTo[1] - silentFrom[1]) / ((silentTo[0] - silentFrom[0]) / 1000);
+  check(silentTo[2] === 48000 && Math.abs(perSecond - 48000) < 4800,
+    `without Web Audio the tune is rendered on a silent clock: ${perSecond.toFixed(0)} samples a second at ${silentTo[2]} Hz`);
   await page.press(" ", "Space", 32, " ");
   await until("the picture", async () => ((await page.evaluate(canvasSummary)) || { lit: 0 }).lit > 30000, 10000);
   await sleep(1000);
@@ -299,8 +314,13 @@ try {
 } catch (error) {
   check(false, `the run went on to its end: ${error.stack}`);
 } finally {
-  for (const child of children) child.kill();
-  rmSync(scratch, { recursive: true, force: true });
+  // Chromium writes its profile until it has gone.
+  await Promise.all(children.map((child) => new Promise((gone) => {
+    if (child.exitCode !== null || child.signalCode !== null) return gone();
+    child.on("exit", gone);
+    child.kill();
+  })));
+  rmSync(scratch, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 console.log(failures === 0 ? "all browser checks passed" : `${failures} browser checks failed`);
 process.exit(failures === 0 ? 0 : 1);
