@@ -38,16 +38,12 @@ const zarizudaPage = (() => {
     context.putImageData(image, 0, 0, 0, first, width, last - first + 1);
   }
 
-  // ---- The retrace: tick k begins at the k-th 60th of a second after the first frame, read off
-  // the frames' timestamps (rounded, so a frame a little early or late still counts as its own
-  // tick, and a 120 Hz screen still sees 60 ticks a second). A hidden tab has no frames: then a
-  // timer wakes the program, so that the tune is rendered on.
-  let origin = null;
-  let serial = 0;
+  // ---- The retrace (retrace-clock.js). A hidden tab has no frames: then a timer wakes the
+  // program, so that the tune is rendered on.
+  const retrace = makeRetraceClock(retracePeriod);
   let waiters = [];
   function advanceTo(time) {
-    if (origin === null) origin = time;
-    serial = Math.max(serial, Math.floor((time - origin) / retracePeriod + 0.5));
+    retrace.advanceTo(time);
     const woken = waiters;
     waiters = [];
     for (const wake of woken) wake();
@@ -227,7 +223,7 @@ const zarizudaPage = (() => {
     body.dataset.state = "start";
   }
 
-  return { showSurface, putRows, tickSerial: () => serial, nextFrame, popKey, timeOfDayHundredths,
+  return { showSurface, putRows, tickSerial: retrace.serial, nextFrame, popKey, timeOfDayHundredths,
     startSound, samplesDue, playSamples, stopSound, showReport, goToGame, keptSamples,
     sampleRate: () => sound.rate };
 })();

@@ -40,6 +40,7 @@ function folder(name, leaveOut) {
 folder("demo");
 folder("nosettings", "ruk.set");
 folder("nopicture", "mermer.bsv");
+folder("nofont", "obli.fnt");
 
 function started(child, pattern) {
   children.push(child);
@@ -310,6 +311,15 @@ try {
   const reportCanvas = await page.evaluate(canvasSummary);
   check(!report.asText && reportCanvas.band === reportCanvas.lit && reportCanvas.lit > 100 && reportCanvas.lit < 5000 && report.href.includes("nopicture/index.html"),
     `the report is drawn in the intro's font, centred (${reportCanvas.lit} pixels), and the page stays`);
+
+  // ---- A missing font: the error stop at the font step, before there is a font to draw in.
+  await page.send("Page.navigate", { url: `${site}/nofont/index.html?autostart` });
+  await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`), 10000);
+  const textReport = await page.evaluate(`({ text: document.getElementById("report").textContent,
+    shown: !document.getElementById("report").hidden })`);
+  const nativeFontReport = capture("nofont", "300", 2000, 100000).output.trim();
+  check(textReport.shown && textReport.text === nativeFontReport,
+    `without the font the report is shown as text: "${textReport.text}" / "${nativeFontReport}"`);
   page.close();
 } catch (error) {
   check(false, `the run went on to its end: ${error.stack}`);
