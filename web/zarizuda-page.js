@@ -225,5 +225,5 @@ const zarizudaPage = (() => {
 
   return { showSurface, putRows, tickSerial: retrace.serial, nextFrame, popKey, timeOfDayHundredths,
     startSound, samplesDue, playSamples, stopSound, showReport, goToGame, keptSamples,
-    sampleRate: () => sound.rate };
+    sampleRate: () => sound.rate, audioState: () => (sound.audio ? sound.audio.state : "none") };
 })();

@@ -61,14 +61,19 @@ const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.
 const [, port] = await started(server, /port (\d+)/);
 const site = `http://127.0.0.1:${port}`;
 
-const chromium = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--remote-debugging-port=0",
-  `--user-data-dir=${join(scratch, "profile")}`, "--window-size=1400,1000", "--autoplay-policy=no-user-gesture-required",
-  "--no-first-run", "about:blank"]);
-const [, browserPort] = await started(chromium, /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//);
+// A headless Chromium of its own profile; returns its DevTools port.
+async function startChromium(profile, flags) {
+  const chromium = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--remote-debugging-port=0",
+    `--user-data-dir=${join(scratch, profile)}`, "--window-size=1400,1000", "--no-first-run", ...flags, "about:blank"]);
+  const [, port] = await started(chromium, /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//);
+  return port;
+}
+// Sound without a gesture, for the tune's samples; the second browser keeps the usual rule.
+const browserPort = await startChromium("profile", ["--autoplay-policy=no-user-gesture-required"]);
 
 // ---- A DevTools client for one page.
-async function openPage() {
-  const targets = await (await fetch(`http://127.0.0.1:${browserPort}/json/list`)).json();
+async function openPage(port = browserPort) {
+  const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
   const socket = new WebSocket(targets.find((t) => t.type === "page").webSocketDebuggerUrl);
   await new Promise((open) => socket.addEventListener("open", open));
   let nextId = 1;
@@ -320,6 +325,24 @@ try {
   const nativeFontReport = capture("nofont", "300", 2000, 100000).output.trim();
   check(textReport.shown && textReport.text === nativeFontReport,
     `without the font the report is shown as text: "${textReport.text}" / "${nativeFontReport}"`);
+  page.close();
+
+  // ---- ?autostart in a browser that starts sound only after a gesture: the intro runs at once,
+  // the tune on the silent clock, and a click lets Web Audio play it on.
+  const strict = await openPage(await startChromium("strict-profile", []));
+  await strict.send("Page.addScriptToEvaluateOnNewDocument", { source: "window.zarizudaKeepSamples = true;" });
+  await strict.send("Page.navigate", { url: `${site}/demo/index.html?autostart` });
+  await until("the intro to run", () => strict.evaluate(`${state} === "running"`));
+  await sleep(1000);
+  const muted = await strict.evaluate(`[zarizudaPage.audioState(), zarizudaPage.keptSamples().length]`);
+  await strict.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 700, y: 500, button: "left", clickCount: 1 });
+  await strict.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: 700, y: 500, button: "left", clickCount: 1 });
+  const audible = await until("Web Audio to run", () => strict.evaluate(`zarizudaPage.audioState() === "running"`), 5000)
+    .catch(() => false);
+  const stars = await strict.evaluate(canvasSummary);
+  check(muted[0] === "suspended" && muted[1] > 0 && audible && stars.lit < 5000,
+    `?autostart runs muted (${muted[0]}, ${muted[1]} samples rendered) until a click lets the sound play; the click is no key`);
+  strict.close();
   page.close();
 } catch (error) {
   check(false, `the run went on to its end: ${error.stack}`);
