@@ -74,7 +74,8 @@ const browserPort = await startChromium("profile", ["--autoplay-policy=no-user-g
 // ---- A DevTools client for one page.
 async function openPage(port = browserPort) {
   const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-  const socket = new WebSocket(targets.find((t) => t.type === "page").webSocketDebuggerUrl);
+  const target = targets.find((t) => t.type === "page");
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
   await new Promise((open) => socket.addEventListener("open", open));
   let nextId = 1;
   const pending = new Map();
@@ -103,7 +104,7 @@ async function openPage(port = browserPort) {
   };
   await send("Page.enable");
   await send("Runtime.enable");
-  return { send, evaluate, press, close: () => socket.close() };
+  return { send, evaluate, press, id: target.id, close: () => socket.close() };
 }
 
 // What the canvas shows, measured in the page: the count of pixels that are not black, and of
@@ -147,6 +148,25 @@ function capture(name, keys, until, every) {
   const frame = (tick) => execFileSync("convert", [join(frames, `frame-${String(tick).padStart(6, "0")}.png`),
     "-depth", "8", "rgb:-"], { maxBuffer: 1 << 24 });
   return { output, frame };
+}
+
+// The first two phrases of the samples the page has rendered so far, note by note, against the
+// tune as written (the same table as the native tests'), by the native checker.
+async function checkTune(page, what) {
+  const samples = await page.evaluate(`(() => { const s = zarizudaPage.keptSamples(); let t = "";
+    const bytes = new Uint8Array(s.buffer); for (let i = 0; i < bytes.length; ++i) t += String.fromCharCode(bytes[i]);
+    return { rate: zarizudaPage.sampleRate(), data: btoa(t) }; })()`);
+  const samplesFile = join(scratch, "samples.raw");
+  writeFileSync(samplesFile, Buffer.from(samples.data, "base64"));
+  let tune = "";
+  try {
+    tune = execFileSync(join(binDir, "rendered_tune_check"), [samplesFile, String(samples.rate), "2"]).toString();
+    check(true, `${what} at ${samples.rate} Hz`);
+  } catch (wrong) {
+    tune = String(wrong.stdout);
+    check(false, `${what} at ${samples.rate} Hz`);
+  }
+  console.log(tune.trimEnd().split("\n").map((l) => `       ${l}`).join("\n"));
 }
 
 function colourCounts(rgb) {
@@ -210,20 +230,7 @@ try {
   }, 10000);
   check(picture.lit > 30000, `a key ends the star scene and the picture comes (${picture.lit} pixels lit)`);
 
-  const samples = await page.evaluate(`(() => { const s = zarizudaPage.keptSamples(); let t = "";
-    const bytes = new Uint8Array(s.buffer); for (let i = 0; i < bytes.length; ++i) t += String.fromCharCode(bytes[i]);
-    return { rate: zarizudaPage.sampleRate(), data: btoa(t) }; })()`);
-  const samplesFile = join(scratch, "samples.raw");
-  writeFileSync(samplesFile, Buffer.from(samples.data, "base64"));
-  let tune = "";
-  try {
-    tune = execFileSync(join(binDir, "rendered_tune_check"), [samplesFile, String(samples.rate), "2"]).toString();
-    check(true, `the first two phrases, note by note, from the page's samples at ${samples.rate} Hz`);
-  } catch (wrong) {
-    tune = String(wrong.stdout);
-    check(false, `the first two phrases, note by note, from the page's samples at ${samples.rate} Hz`);
-  }
-  console.log(tune.trimEnd().split("\n").map((l) => `       ${l}`).join("\n"));
+  await checkTune(page, "the first two phrases, note by note, from the page's samples");
 
   // Every frame of the wipes, recorded in the page; the record outlives the page's navigation.
   await page.evaluate(`(() => {
@@ -279,7 +286,7 @@ try {
   // ---- The picture, pixel for pixel: without ruk.set there are no stars and no dots, so the
   // orbit scene is the picture standing still, as in every capture frame of that scene.
   // This page and the next have no Web Audio: the tune keeps its time on a silent clock.
-  await page.send("Page.addScriptToEvaluateOnNewDocument",
+  const { identifier: noAudio } = await page.send("Page.addScriptToEvaluateOnNewDocument",
     { source: "delete window.AudioContext; delete window.webkitAudioContext;" });
   await page.send("Page.navigate", { url: `${site}/nosettings/index.html?autostart` });
   await until("the intro to run", () => page.evaluate(`${state} === "running"`));
@@ -316,6 +323,27 @@ try {
   const reportCanvas = await page.evaluate(canvasSummary);
   check(!report.asText && reportCanvas.band === reportCanvas.lit && reportCanvas.lit > 100 && reportCanvas.lit < 5000 && report.href.includes("nopicture/index.html"),
     `the report is drawn in the intro's font, centred (${reportCanvas.lit} pixels), and the page stays`);
+
+  // ---- A hidden tab: no frames, yet the tune is rendered on ahead without a gap.
+  await page.send("Page.removeScriptToEvaluateOnNewDocument", { identifier: noAudio });
+  await page.send("Page.navigate", { url: `${site}/demo/index.html?autostart` });
+  await until("the intro to run", () => page.evaluate(`${state} === "running"`));
+  await sleep(800);
+  const devtools = `http://127.0.0.1:${browserPort}/json`;
+  const other = await (await fetch(`${devtools}/new?about:blank`, { method: "PUT" })).json();
+  const hidden = await until("the tab to be hidden", () => page.evaluate(`document.visibilityState === "hidden"`), 5000)
+    .catch(() => false);
+  const hiddenFrom = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length, zarizudaPage.tickSerial()]`);
+  await sleep(2500);
+  const hiddenTo = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length, zarizudaPage.tickSerial()]`);
+  await fetch(`${devtools}/activate/${page.id}`);
+  await fetch(`${devtools}/close/${other.id}`);
+  await until("the tab to be seen", () => page.evaluate(`document.visibilityState === "visible"`), 5000);
+  await sleep(1500);
+  const hiddenRate = (hiddenTo[1] - hiddenFrom[1]) / ((hiddenTo[0] - hiddenFrom[0]) / 1000);
+  check(hidden && hiddenRate > 0.8 * (await page.evaluate("zarizudaPage.sampleRate()")),
+    `a hidden tab renders the tune on (${hiddenRate.toFixed(0)} samples a second, ${hiddenTo[2] - hiddenFrom[2]} ticks while hidden)`);
+  await checkTune(page, "the first two phrases, with the tab hidden for 2.5 s of them");
 
   // ---- A missing font: the error stop at the font step, before there is a font to draw in.
   await page.send("Page.navigate", { url: `${site}/nofont/index.html?autostart` });
