@@ -2,14 +2,18 @@
 // Chromium with ?autostart (sound allowed), optionally presses keys, then counts the CPU time of
 // Chromium's processes over a number of seconds from the scheduler's own figures.
 //
-//   node --experimental-websocket web_cpu.mjs PAGE_DIR SECONDS [KEY...]
+//   node web_cpu.mjs PAGE_DIR SECONDS [KEY...]
 // Prints, in % of a core: the page's script (our JavaScript and the wasm, from DevTools'
 // ScriptDuration), the page's renderer process (its script, painting and compositing), the whole
 // browser; then the ticks a second the canvas changed at. BENCH_THREADS=1 adds each thread.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+// Node.js 22 has a WebSocket client of its own; Debian 12's Node.js 18 takes node-ws's.
+const WebSocket = globalThis.WebSocket ?? createRequire(import.meta.url)("/usr/share/nodejs/ws");
 
 const [pageDir, secondsText, ...keys] = process.argv.slice(2);
 const seconds = Number(secondsText);

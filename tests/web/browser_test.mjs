@@ -2,11 +2,15 @@
 // over its DevTools protocol with real key presses, and holds what the page shows and plays
 // against the native capture tool's frames and the tune as written.
 //
-//   node --experimental-websocket browser_test.mjs WEB_DIR NATIVE_BIN_DIR
+//   node browser_test.mjs WEB_DIR NATIVE_BIN_DIR
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, cpSync, rmSync, writeFileSync, readFileSync, mkdirSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+// Node.js 22 has a WebSocket client of its own; Debian 12's Node.js 18 takes node-ws's.
+const WebSocket = globalThis.WebSocket ?? createRequire(import.meta.url)("/usr/share/nodejs/ws");
 
 const [webDir, binDir] = process.argv.slice(2);
 const scratch = mkdtempSync(join(tmpdir(), "zarizuda-web-"));
