@@ -13,8 +13,8 @@
 #include "effects/starfield_state.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
-#include "platform/sdl_frame.h"
-#include "platform/virtual_platform.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/virtual/virtual_platform.h"
 
 namespace {
 
@@ -73,17 +73,19 @@ void starFrameShownInWindow(benchmark::State& state) {
     runtime->objectCount = static_cast<std::int16_t>(state.range(0));
     const bool scaleTwo = state.range(1) == 2;
     std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
-    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4};
-    const PictureLayout layout = layoutPicture(target.width, target.height);
+    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024,
+                             scaleTwo ? 1200 : 768, 4};
+    const SurfaceLayout layout = layoutSurface(target.width, target.height);
     const PixelPalette colours = argbPalette(runtime->surface.palette());
     std::vector<DirtyRegion> spans;
     std::vector<DirtyRegion> uploads;
-    Starfield field;
-    field.enter(*runtime);
+    SceneContext scene = runtime->scene();
+    Starfield field(runtime->credits, runtime->font);
+    field.enter(scene, runtime->objectCount);
     for (auto _ : state) {
-        field.updateStars(*runtime);
-        field.drawStars(*runtime);
-        const DirtyTiles tiles = runtime->surface.takeDirtyTiles();
+        field.updateStars(scene);
+        field.drawStars(scene);
+        const DirtyTiles tiles = runtime->surface.changes().takeTiles();
         collectSpanRuns(tiles, spans);
         drawRegions(runtime->surface.attributes(), colours, spans, layout, target);
         collectTileRuns(tiles, uploads);
@@ -91,6 +93,11 @@ void starFrameShownInWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(uploads.data());
     }
 }
-BENCHMARK(starFrameShownInWindow)->Args({100, 1})->Args({100, 2})->Args({6553, 1})->Args({6553, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(starFrameShownInWindow)
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Args({6553, 1})
+    ->Args({6553, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
 # The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python

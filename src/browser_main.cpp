@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "intro/error_stop.h"
 #include "intro/intro_sequence.h"
 #include "intro/runtime.h"
-#include "platform/browser_page.h"
-#include "platform/browser_platform.h"
+#include "numeric/error_stop.h"
+#include "platform/browser/browser_page.h"
+#include "platform/browser/browser_platform.h"
 #include "text/text_line_renderer.h"
 
 namespace {
@@ -23,9 +23,8 @@ bool fontLoaded(const BitmapFont& font) { return font.upperBound() > 1; }
 bool drawReport(BrowserPlatform& platform, Runtime& runtime, const std::string& report) {
     if (!fontLoaded(runtime.font)) return false;
     try {
-        runtime.checkFlag.store(false);
         runtime.surface.open();
-        drawCentredLine(runtime, report, reportRow);
+        drawCentredLine(runtime.surface, runtime.font, report, reportRow);
         platform.showNow(runtime.surface);
         return true;
     } catch (const ErrorStop&) {

@@ -3,13 +3,12 @@
 #include <utility>
 
 #include "display/display_surface.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
 
 constexpr std::int16_t offSurface = -1;
-constexpr std::int16_t black = 0;
-constexpr std::int16_t nearStarAttribute = 6;
 constexpr float depthPerAttribute = 7.0f;
 
 // Additions of 16-bit integers keep 16 bits.
@@ -53,11 +52,11 @@ void updateStar(Star& star, Drift drift, const DisplaySurface& surface, RandomGe
 }
 
 void drawStar(Star& star, DisplaySurface& surface) {
-    if (star.under == black) surface.setPixel(PointI{star.prevX, star.prevY}, black);
+    if (star.under == attributes::black) surface.setPixel(PointI{star.prevX, star.prevY}, attributes::black);
     star.under = surface.getPixel(star.screenX, star.screenY);
-    if (star.under == black) {
+    if (star.under == attributes::black) {
         const auto attribute =
-            static_cast<std::int16_t>(nearStarAttribute + floorToInt(star.z / depthPerAttribute));
+            static_cast<std::int16_t>(attributes::nearStar + floorToInt(star.z / depthPerAttribute));
         surface.setPixel(PointI{star.screenX, star.screenY}, attribute);
     }
 }

@@ -29,5 +29,5 @@ using ReportViewer = std::function<void(Runtime&, const std::string& report)>;
 // The whole program around the run: the error stop's report, prompt and exit status.
 // Returns the exit status (255 after an error stop).
 class Platform;
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
-                    HandOffMode mode, const ReportViewer& showReport = {});
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
+                    const ReportViewer& showReport = {});

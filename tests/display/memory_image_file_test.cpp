@@ -24,9 +24,12 @@ constexpr unsigned char untouched = 0xAA;
 Bytes imageFile(std::uint16_t length, std::size_t dataBytes, unsigned char identifier = 0xFD,
                 std::uint16_t segment = 0xA000, std::uint16_t offset = 0) {
     Bytes bytes{identifier,
-                static_cast<unsigned char>(segment & 0xFF), static_cast<unsigned char>(segment >> 8),
-                static_cast<unsigned char>(offset & 0xFF),  static_cast<unsigned char>(offset >> 8),
-                static_cast<unsigned char>(length & 0xFF),  static_cast<unsigned char>(length >> 8)};
+                static_cast<unsigned char>(segment & 0xFF),
+                static_cast<unsigned char>(segment >> 8),
+                static_cast<unsigned char>(offset & 0xFF),
+                static_cast<unsigned char>(offset >> 8),
+                static_cast<unsigned char>(length & 0xFF),
+                static_cast<unsigned char>(length >> 8)};
     for (std::size_t i = 0; i < dataBytes; ++i) bytes.push_back(static_cast<unsigned char>(i + 1));
     return bytes;
 }

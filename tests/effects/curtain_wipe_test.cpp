@@ -23,7 +23,7 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
         RandomGenerator random;
         random.setSeed(seed);
         RandomGenerator expected = random;
-        const CurtainColumns columns = drawCurtainColumns(random);
+        const CurtainColumns columns = randomCurtainColumns(random);
         EXPECT_EQ(columns.wavePhase, std::lround(expected.nextUniform() * 320.0)) << seed;
         EXPECT_GE(columns.wavePhase, 0);
         EXPECT_LE(columns.wavePhase, 320);
@@ -38,13 +38,13 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
 
 TEST(RunCurtainWipe, CoversTheWholeSurfaceInTheColour) {
     SceneRig rig;
-    DisplaySurface& surface = rig.runtime.surface;
+    DisplaySurface& surface = rig.surface;
     surface.fillBox(PointI{100, 100}, PointI{500, 300}, 7);
     const std::int16_t first = 0;
     const std::int16_t second = 15;
-    runCurtainWipe(rig.runtime, first);
+    runCurtainWipe(rig.scene, first);
     EXPECT_TRUE(everyPixelIs(surface, 0));
-    runCurtainWipe(rig.runtime, second);
+    runCurtainWipe(rig.scene, second);
     EXPECT_TRUE(everyPixelIs(surface, 15));
 }
 
@@ -68,7 +68,7 @@ TEST(RunCurtainWipe, ShowsEachOf120PassesOnATickOfItsOwn) {
         if (tick == 120) lastPassCovered = everyPixelIs(surface, colour);
     });
     const std::int16_t wipeColour = colour;
-    runCurtainWipe(rig.runtime, wipeColour);
+    runCurtainWipe(rig.scene, wipeColour);
     EXPECT_EQ(rig.platform.tick(), 120);
     EXPECT_TRUE(firstPassCovered) << "every step is at least 4, so rows 0 to 4 after one pass";
     ASSERT_EQ(columnZeroRows.size(), 120u);
@@ -87,8 +87,8 @@ TEST(RunCurtainWipe, APassFillsEachColumnToItsStepIncludingTheColumnItShares) {
     SceneRig rig;
     constexpr std::uint8_t colour = 5;
     constexpr int shownPass = 10;  // 40 to 230 rows: no column has reached the bottom yet
-    RandomGenerator drawn = rig.runtime.random;
-    const CurtainColumns columns = drawCurtainColumns(drawn);
+    RandomGenerator drawn = rig.random;
+    const CurtainColumns columns = randomCurtainColumns(drawn);
     const auto rowsAfter = [&](int x) { return shownPass * columns.step[static_cast<std::size_t>(x)]; };
     // Pixel column x of a column start belongs to that column's box and to its left neighbour's.
     const auto expectedBottom = [&](int x) {
@@ -113,7 +113,7 @@ TEST(RunCurtainWipe, APassFillsEachColumnToItsStepIncludingTheColumnItShares) {
             }
     });
     const std::int16_t wipeColour = colour;
-    runCurtainWipe(rig.runtime, wipeColour);
+    runCurtainWipe(rig.scene, wipeColour);
     ASSERT_TRUE(shown);
     EXPECT_EQ(wrongPixels, 0);
 }
@@ -124,6 +124,6 @@ TEST(RunCurtainWipe, ReadsTheCallersColourForEveryFill) {
     rig.platform.setTickObserver([&](std::int64_t tick, const DisplaySurface&) {
         if (tick == 60) colour = 11;
     });
-    runCurtainWipe(rig.runtime, colour);
-    EXPECT_TRUE(everyPixelIs(rig.runtime.surface, 11));
+    runCurtainWipe(rig.scene, colour);
+    EXPECT_TRUE(everyPixelIs(rig.surface, 11));
 }

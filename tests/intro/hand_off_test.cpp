@@ -20,7 +20,8 @@ namespace {
 // argv[0].
 const std::string recordingGame =
     "#!/bin/sh\n"
-    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > record.txt\n";
+    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > "
+    "record.txt\n";
 
 class HandOff : public ::testing::Test {
 protected:
@@ -31,7 +32,8 @@ protected:
         ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
     }
     void copyCompiledGame() {
-        std::filesystem::copy_file(RECORDING_GAME, dir / "ruk", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(RECORDING_GAME, dir / "ruk",
+                                   std::filesystem::copy_options::overwrite_existing);
         ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0755), 0);
     }
 

@@ -25,7 +25,8 @@ namespace {
 std::vector<unsigned char> settingsBytes(std::size_t length, float value) {
     std::vector<unsigned char> bytes(std::max<std::size_t>(length, 100), 0x5A);
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
     bytes.resize(length);
     return bytes;
 }
@@ -70,12 +71,10 @@ TEST_F(SettingsFile, ReadsRecord25AsASingleRoundedToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.write("ruk.set", settingsBytes(c.length, c.stored));
-        std::int16_t value = -1;
         if (c.expected) {
-            readSettings(value, path());
-            EXPECT_EQ(value, *c.expected);
+            EXPECT_EQ(readSettings(path()), *c.expected);
         } else {
-            EXPECT_ERROR_STOP(readSettings(value, path()), "Overflow");
+            EXPECT_ERROR_STOP(readSettings(path()), "Overflow");
         }
     }
 }
@@ -87,8 +86,7 @@ TEST_F(SettingsFile, LeavesTheFileExactlyAsItWas) {
     ASSERT_EQ(::stat(path().c_str(), &before), 0);
     ::usleep(20000);
 
-    std::int16_t value = 0;
-    readSettings(value, path());
+    readSettings(path());
 
     struct stat after {};
     ASSERT_EQ(::stat(path().c_str(), &after), 0);
@@ -104,7 +102,7 @@ TEST_F(SettingsFile, AReadOnlyFileReadsNormally) {
     const int status = withoutRootsRights([this] {
         std::int16_t value = 0;
         try {
-            readSettings(value, path());
+            value = readSettings(path());
         } catch (const ErrorStop& stop) {
             std::fprintf(stderr, "error stop: %s\n", stop.message().c_str());
             return 1;
@@ -115,9 +113,7 @@ TEST_F(SettingsFile, AReadOnlyFileReadsNormally) {
 }
 
 TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
-    std::int16_t value = -1;
-    readSettings(value, path());
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(readSettings(path()), 0);
     struct stat info {};
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -126,17 +122,15 @@ TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
 
 TEST_F(SettingsFile, ADirectoryIsAnAccessError) {
     ASSERT_EQ(::mkdir(path().c_str(), 0755), 0);
-    std::int16_t value = 0;
-    EXPECT_ERROR_STOP(readSettings(value, path()), "Path/File access error");
+    EXPECT_ERROR_STOP(readSettings(path()), "Path/File access error");
 }
 
 TEST_F(SettingsFile, AnUnreadableFileIsAnAccessError) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0), 0);
     const int status = withoutRootsRights([this] {
-        std::int16_t value = 0;
         try {
-            readSettings(value, path());
+            readSettings(path());
         } catch (const ErrorStop& stop) {
             return stop.message() == "Path/File access error" ? 0 : 1;
         }
@@ -169,13 +163,11 @@ TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     ASSERT_EQ(answer, 'y');
 
-    std::int16_t value = 0;
-    EXPECT_ERROR_STOP(readSettings(value, path()), "Permission denied");
+    EXPECT_ERROR_STOP(readSettings(path()), "Permission denied");
 
     (void)!::write(release[1], "x", 1);
     int status = 0;
     ::waitpid(writer, &status, 0);
     for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-    readSettings(value, path());
-    EXPECT_EQ(value, 25);
+    EXPECT_EQ(readSettings(path()), 25);
 }

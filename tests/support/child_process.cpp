@@ -125,7 +125,8 @@ int exitStatusWithoutRootsRights(const std::function<int()>& body) {
     if (child < 0) return 4;
     if (child == 0) {
         const bool root = ::geteuid() == 0;
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(3);
         ::_exit(body());
     }
     int status = 0;

@@ -17,7 +17,7 @@ public:
     struct Options {
         std::filesystem::path directory = ".";
         std::map<std::string, std::string> environment{};  // added to (or replacing) ours
-        std::vector<std::string> unset{};                // removed from ours
+        std::vector<std::string> unset{};                  // removed from ours
     };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,

@@ -24,11 +24,12 @@ std::vector<std::string> resolved(const TemporaryDirectory& dir, const std::vect
     return result;
 }
 
-const std::string smallSheet =
-    "font width 1 height 0\nlegend . 0\nlegend # 9\nglyph A\n.#\nglyph B\n#.\n";
+const std::string smallSheet = "font width 1 height 0\nlegend . 0\nlegend # 9\nglyph A\n.#\nglyph B\n#.\n";
 
 void noInput(const TemporaryDirectory&) {}
-void rgbPicture(const TemporaryDirectory& dir) { writeRgbPng(dir / "in.png", 2, 2, std::vector<std::uint8_t>(12, 200)); }
+void rgbPicture(const TemporaryDirectory& dir) {
+    writeRgbPng(dir / "in.png", 2, 2, std::vector<std::uint8_t>(12, 200));
+}
 void seventeenColours(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 17, 1, 8, greyPalette(17),
                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
@@ -52,7 +53,8 @@ void wrongIdentifier(const TemporaryDirectory& dir) {
     dir.write("in.bsv", file);
 }
 void shortData(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
+    std::vector<std::uint8_t> file =
+        referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
     file.resize(file.size() - 3);
     dir.write("in.bsv", file);
 }
@@ -61,7 +63,9 @@ void blockLongerThanData(const TemporaryDirectory& dir) {
     block[2] = 3;  // claims three rows, holds two
     dir.write("in.bsv", referenceMemoryImage(block));
 }
-void zeroWidthBlock(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0})); }
+void zeroWidthBlock(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0}));
+}
 void sheetWithShortRow(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph A\n.\n"));
 }
@@ -71,7 +75,9 @@ void sheetWithUnknownCharacter(const TemporaryDirectory& dir) {
 void sheetOutOfOrder(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph B\n..\n"));
 }
-void sheetWithoutGlyphs(const TemporaryDirectory& dir) { dir.write("in.txt", std::string("font width 7 height 15\n")); }
+void sheetWithoutGlyphs(const TemporaryDirectory& dir) {
+    dir.write("in.txt", std::string("font width 7 height 15\n"));
+}
 void fontWithFractionalCount(const TemporaryDirectory& dir) {
     std::vector<std::uint8_t> data(16, 0);
     const float header[3] = {7.0f, 15.0f, 1.5f};
@@ -100,7 +106,6 @@ struct Refusal {
 // Test listings show the case by its name.
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
-
 class AssetToolRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(AssetToolRefusal, FailsWithOneLineAndWritesNothing) {
@@ -121,39 +126,73 @@ TEST_P(AssetToolRefusal, FailsWithOneLineAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, AssetToolRefusal,
     ::testing::Values(
-        Refusal{"RgbPicture", rgbPicture, {"png2bsv", "@in.png", "@out.bsv"}, "not an indexed PNG (colour type RGB)"},
-        Refusal{"SeventeenColours", seventeenColours, {"png2bsv", "@in.png", "@out.bsv"}, "pixel (16, 0) uses palette entry 16"},
+        Refusal{"RgbPicture",
+                rgbPicture,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "not an indexed PNG (colour type RGB)"},
+        Refusal{"SeventeenColours",
+                seventeenColours,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "pixel (16, 0) uses palette entry 16"},
         Refusal{"EmptyFile", emptyFile, {"png2bsv", "@in.png", "@out.bsv"}, "is empty"},
         Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
         Refusal{"NotAPng", textFile, {"png2bsv", "@in.png", "@out.bsv"}, "is not a PNG file"},
         Refusal{"TruncatedPng", truncatedPng, {"png2bsv", "@in.png", "@out.bsv"}, "malformed PNG"},
-        Refusal{"BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
-        Refusal{"NotAMemoryImage", wrongIdentifier, {"bsv2png", "@in.bsv", "@out.png"}, "first byte is not FDh"},
+        Refusal{
+            "BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
+        Refusal{
+            "NotAMemoryImage", wrongIdentifier, {"bsv2png", "@in.bsv", "@out.png"}, "first byte is not FDh"},
         Refusal{"DataShorterThanItsLength", shortData, {"bsv2png", "@in.bsv", "@out.png"}, "holds only 9"},
-        Refusal{"BlockLongerThanTheData", blockLongerThanData, {"bsv2png", "@in.bsv", "@out.png"}, "needs 16 bytes"},
+        Refusal{"BlockLongerThanTheData",
+                blockLongerThanData,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "needs 16 bytes"},
         Refusal{"ZeroWidthBlock", zeroWidthBlock, {"bsv2png", "@in.bsv", "@out.png"}, "is empty"},
         Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "No such file or directory"},
-        Refusal{"SheetRowTooShort", sheetWithShortRow, {"font", "@in.txt", "@out.fnt"}, "in.txt:4: a glyph row has 2"},
-        Refusal{"SheetUnknownCharacter", sheetWithUnknownCharacter, {"font", "@in.txt", "@out.fnt"}, "'x' is not in the legend"},
-        Refusal{"SheetGlyphsOutOfOrder", sheetOutOfOrder, {"font", "@in.txt", "@out.fnt"}, "expected 'glyph A'"},
+        Refusal{"SheetRowTooShort",
+                sheetWithShortRow,
+                {"font", "@in.txt", "@out.fnt"},
+                "in.txt:4: a glyph row has 2"},
+        Refusal{"SheetUnknownCharacter",
+                sheetWithUnknownCharacter,
+                {"font", "@in.txt", "@out.fnt"},
+                "'x' is not in the legend"},
+        Refusal{
+            "SheetGlyphsOutOfOrder", sheetOutOfOrder, {"font", "@in.txt", "@out.fnt"}, "expected 'glyph A'"},
         Refusal{"SheetWithoutGlyphs", sheetWithoutGlyphs, {"font", "@in.txt", "@out.fnt"}, "no glyphs"},
-        Refusal{"FontCountNotWhole", fontWithFractionalCount, {"font2png", "@in.fnt", "@out.png"}, "glyph count"},
-        Refusal{"FontGlyphPastTheData", fontMissingItsLastGlyph, {"font2png", "@in.fnt", "@out.png"}, "glyph 2"},
+        Refusal{
+            "FontCountNotWhole", fontWithFractionalCount, {"font2png", "@in.fnt", "@out.png"}, "glyph count"},
+        Refusal{
+            "FontGlyphPastTheData", fontMissingItsLastGlyph, {"font2png", "@in.fnt", "@out.png"}, "glyph 2"},
         Refusal{"SettingNotANumber", noInput, {"settings", "@out.set", "lots"}, "not 'lots'"},
         Refusal{"SettingInfinite", noInput, {"settings", "@out.set", "inf"}, "finite"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLine, AssetToolRefusal,
-    ::testing::Values(Refusal{"NoCommand", noInput, {}, "no command"},
-                      Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
-                      Refusal{"UnknownOption", validPicture, {"png2bsv", "@in.png", "@out.bsv", "--fast"}, "unknown option '--fast'"},
-                      Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
-                      Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
-                      Refusal{"UnknownPalette", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"}, "not 'sepia'"},
-                      Refusal{"PaletteWithoutValue", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette"}, "needs a value"},
-                      Refusal{"PaletteOnTheWrongCommand", validSheet, {"font", "@in.txt", "@out.fnt", "--palette=gradient"}, "font takes no --palette"},
-                      Refusal{"ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
+    ::testing::Values(
+        Refusal{"NoCommand", noInput, {}, "no command"},
+        Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
+        Refusal{"UnknownOption",
+                validPicture,
+                {"png2bsv", "@in.png", "@out.bsv", "--fast"},
+                "unknown option '--fast'"},
+        Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
+        Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
+        Refusal{"UnknownPalette",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"},
+                "not 'sepia'"},
+        Refusal{"PaletteWithoutValue",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--palette"},
+                "needs a value"},
+        Refusal{"PaletteOnTheWrongCommand",
+                validSheet,
+                {"font", "@in.txt", "@out.fnt", "--palette=gradient"},
+                "font takes no --palette"},
+        Refusal{
+            "ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ForceCase {
@@ -164,7 +203,6 @@ struct ForceCase {
 };
 // Test listings show the case by its name.
 void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
-
 
 class AssetToolForce : public ::testing::TestWithParam<ForceCase> {};
 
@@ -192,7 +230,9 @@ TEST_P(AssetToolForce, KeepsAnExistingOutputUnlessForced) {
     EXPECT_EQ(fileNamesIn(dir.path()), before) << "the temporary file must be renamed into place";
 }
 
-void validBsv(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7}))); }
+void validBsv(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7})));
+}
 void validFont(const TemporaryDirectory& dir) {
     validSheet(dir);
     ASSERT_EQ(runAssets({"font", (dir / "in.txt").string(), (dir / "in.fnt").string()}).exitStatus, 0);
@@ -206,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"Bsv2Png", validBsv, {"bsv2png", "@in.bsv", "@out"}, pngSignature},
                       ForceCase{"Font", validSheet, {"font", "@in.txt", "@out"}, {0xFD}},
                       ForceCase{"Font2Png", validFont, {"font2png", "@in.fnt", "@out"}, pngSignature},
-                      ForceCase{"Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
+                      ForceCase{
+                          "Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AssetToolSettings, WritesTwentyFiveRecordsWithTheValueInTheLast) {

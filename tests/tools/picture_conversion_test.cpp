@@ -21,13 +21,13 @@ struct PictureCase {
 // Test listings show the case by its name.
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
-
 // Every index the palette allows (up to 15) turns up, at positions that differ between planes.
 std::vector<std::uint8_t> patternIndices(int width, int height, int paletteSize) {
     const int limit = std::min(paletteSize, 16);
     std::vector<std::uint8_t> indices;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) indices.push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % limit));
+        for (int x = 0; x < width; ++x)
+            indices.push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % limit));
     }
     return indices;
 }
@@ -88,10 +88,12 @@ Colour sixBitColour(int red, int green, int blue) { return {eightBit(red), eight
 TEST(PicturePreview, DefaultPaletteIsTheSurfacesStandardColours) {
     const TemporaryDirectory dir;
     const std::vector<Colour> expected{
-        sixBitColour(0, 0, 0),    sixBitColour(0, 0, 42),   sixBitColour(0, 42, 0),   sixBitColour(0, 42, 42),
-        sixBitColour(42, 0, 0),   sixBitColour(42, 0, 42),  sixBitColour(42, 21, 0),  sixBitColour(42, 42, 42),
-        sixBitColour(21, 21, 21), sixBitColour(21, 21, 63), sixBitColour(21, 63, 21), sixBitColour(21, 63, 63),
-        sixBitColour(63, 21, 21), sixBitColour(63, 21, 63), sixBitColour(63, 63, 21), sixBitColour(63, 63, 63)};
+        sixBitColour(0, 0, 0),    sixBitColour(0, 0, 42),   sixBitColour(0, 42, 0),
+        sixBitColour(0, 42, 42),  sixBitColour(42, 0, 0),   sixBitColour(42, 0, 42),
+        sixBitColour(42, 21, 0),  sixBitColour(42, 42, 42), sixBitColour(21, 21, 21),
+        sixBitColour(21, 21, 63), sixBitColour(21, 63, 21), sixBitColour(21, 63, 63),
+        sixBitColour(63, 21, 21), sixBitColour(63, 21, 63), sixBitColour(63, 63, 21),
+        sixBitColour(63, 63, 63)};
     EXPECT_EQ(previewPalette(dir, {}), expected);
     EXPECT_EQ(previewPalette(dir, {"--palette", "default", "--force"}), expected);
     EXPECT_EQ(expected[9], (Colour{85, 85, 255}));
@@ -99,9 +101,9 @@ TEST(PicturePreview, DefaultPaletteIsTheSurfacesStandardColours) {
 
 TEST(PicturePreview, GradientPaletteIsTheFadeInsGradientOnBlack) {
     const TemporaryDirectory dir;
-    const int table[15][3] = {{47, 0, 0},   {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
-                              {5, 22, 22},  {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
-                              {9, 45, 45},  {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
+    const int table[15][3] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+                              {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+                              {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
     std::vector<Colour> expected;
     for (const auto& row : table) expected.push_back(sixBitColour(row[0], row[1], row[2]));
     expected.push_back({0, 0, 0});
@@ -129,7 +131,8 @@ TEST(PicturePreview, ReadsOnlyTheBlockAtTheStartOfLongerData) {
 TEST(PicturePreview, ScaleRepeatsEveryPixel) {
     const TemporaryDirectory dir;
     dir.write("two.bsv", referenceMemoryImage(referenceImageBlock(2, 1, {3, 11})));
-    const ToolRun run = runAssets({"bsv2png", (dir / "two.bsv").string(), (dir / "two.png").string(), "--scale", "3"});
+    const ToolRun run =
+        runAssets({"bsv2png", (dir / "two.bsv").string(), (dir / "two.png").string(), "--scale", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const auto png = readPng(dir / "two.png");
     ASSERT_TRUE(png.has_value());

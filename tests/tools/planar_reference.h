@@ -21,10 +21,12 @@ inline float leFloatAt(std::span<const std::uint8_t> bytes, std::size_t offset) 
 
 // Width, height, then per row the four plane rows of ceil(width / 8) bytes, plane 0 first,
 // leftmost pixel in bit 7.
-inline std::vector<std::uint8_t> referenceImageBlock(int width, int height, const std::vector<std::uint8_t>& indices) {
+inline std::vector<std::uint8_t> referenceImageBlock(int width, int height,
+                                                     const std::vector<std::uint8_t>& indices) {
     const auto planeRow = static_cast<std::size_t>((width + 7) / 8);
-    std::vector<std::uint8_t> block{static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
-                                    static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
+    std::vector<std::uint8_t> block{
+        static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
+        static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
     for (int y = 0; y < height; ++y) {
         for (int plane = 0; plane < 4; ++plane) {
             std::vector<std::uint8_t> row(planeRow, 0);

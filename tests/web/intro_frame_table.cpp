@@ -10,7 +10,7 @@
 
 #include "display/display_surface.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ std::uint64_t hashOf(std::span<const std::uint8_t> bytes, std::uint64_t hash = 1
 
 std::uint64_t hashOf(const DisplaySurface& surface) {
     const auto& palette = surface.palette();
-    const std::uint64_t colours = hashOf(std::span(reinterpret_cast<const std::uint8_t*>(palette.data()), sizeof palette));
+    const std::uint64_t colours =
+        hashOf(std::span(reinterpret_cast<const std::uint8_t*>(palette.data()), sizeof palette));
     return hashOf(surface.attributes(), colours);
 }
 
@@ -44,16 +45,18 @@ int main() {
         std::uint64_t last = 0;
         platform.setTickObserver([&last](std::int64_t tick, const DisplaySurface& surface) {
             const std::uint64_t hash = hashOf(surface);
-            if (hash != last) std::printf("%lld %016llx\n", static_cast<long long>(tick), static_cast<unsigned long long>(hash));
+            if (hash != last)
+                std::printf("%lld %016llx\n", static_cast<long long>(tick),
+                            static_cast<unsigned long long>(hash));
             last = hash;
         });
         const int status = runIntroProgram(platform, {}, HandOffMode::Report);
         const auto& samples = platform.samples();
         const std::span<const std::uint8_t> sound(reinterpret_cast<const std::uint8_t*>(samples.data()),
                                                   samples.size() * sizeof(std::int16_t));
-        std::printf("clock %lld: status %d after %lld ticks, %zu samples %016llx\n", static_cast<long long>(startHundredths),
-                    status, static_cast<long long>(platform.tick()), samples.size(),
-                    static_cast<unsigned long long>(hashOf(sound)));
+        std::printf("clock %lld: status %d after %lld ticks, %zu samples %016llx\n",
+                    static_cast<long long>(startHundredths), status, static_cast<long long>(platform.tick()),
+                    samples.size(), static_cast<unsigned long long>(hashOf(sound)));
     }
     return 0;
 }

@@ -30,7 +30,9 @@ std::vector<std::int16_t> readSamples(const char* path) {
     return samples;
 }
 
-bool near(double value, double expected, double tolerance) { return std::fabs(value - expected) <= tolerance; }
+bool near(double value, double expected, double tolerance) {
+    return std::fabs(value - expected) <= tolerance;
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
     const std::vector<SoundSegment> segments = findSegments(samples);
     // The last segment may be a note cut off where the rendering stopped.
     if (segments.size() < expected.size() + 1) {
-        std::printf("%zu notes rendered, %zu expected and one after them\n", segments.size(), expected.size());
+        std::printf("%zu notes rendered, %zu expected and one after them\n", segments.size(),
+                    expected.size());
         return 1;
     }
     int faults = 0;
@@ -55,12 +58,14 @@ int main(int argc, char** argv) {
         const double silence = static_cast<double>(segments[i + 1].first - segments[i].last);
         const double wantedLength = samplesOfTicks(expected[i].ticks, rate);
         const double wantedSilence = samplesOfTicks(expected[i].silenceAfterTicks, rate);
-        const bool good = near(frequency, SquareWaveSynthesiser::soundedFrequency(expected[i].frequency), 0.05) &&
-                          near(frequency, expected[i].frequency, 0.5) && near(length, wantedLength, 1.0) &&
-                          near(silence, wantedSilence, 1.0);
-        std::printf("note %2zu: %8.3f Hz for %7.0f samples, then %6.0f silent; written %3u Hz, %7.1f, %6.1f%s\n", i,
-                    frequency, length, silence, unsigned{expected[i].frequency}, wantedLength, wantedSilence,
-                    good ? "" : "  <- wrong");
+        const bool good =
+            near(frequency, SquareWaveSynthesiser::soundedFrequency(expected[i].frequency), 0.05) &&
+            near(frequency, expected[i].frequency, 0.5) && near(length, wantedLength, 1.0) &&
+            near(silence, wantedSilence, 1.0);
+        std::printf(
+            "note %2zu: %8.3f Hz for %7.0f samples, then %6.0f silent; written %3u Hz, %7.1f, %6.1f%s\n", i,
+            frequency, length, silence, unsigned{expected[i].frequency}, wantedLength, wantedSilence,
+            good ? "" : "  <- wrong");
         if (!good) ++faults;
     }
     return faults == 0 ? 0 : 1;

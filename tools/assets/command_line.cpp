@@ -12,7 +12,8 @@ constexpr int largestScale = 16;
 // "--name=value" or "--name value".
 std::string optionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name) {
     const std::string& argument = arguments[i];
-    if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
+    if (argument.size() > name.size() && argument[name.size()] == '=')
+        return argument.substr(name.size() + 1);
     if (i + 1 >= arguments.size()) throw AssetError(name + " needs a value");
     return arguments[++i];
 }
@@ -21,14 +22,16 @@ int parseScale(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > largestScale) {
-        throw AssetError("--scale takes a whole number from 1 to " + std::to_string(largestScale) + ", not '" + text + "'");
+        throw AssetError("--scale takes a whole number from 1 to " + std::to_string(largestScale) +
+                         ", not '" + text + "'");
     }
     return value;
 }
 
 // "-2.5" is a value for the settings command, not an option.
 bool looksLikeNumber(const std::string& argument) {
-    return argument.size() > 1 && argument[0] == '-' && (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+    return argument.size() > 1 && argument[0] == '-' &&
+           (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
 }
 
 bool isOption(const std::string& argument, const std::string& name) {
@@ -43,7 +46,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" || looksLikeNumber(argument)) {
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" ||
+            looksLikeNumber(argument)) {
             words.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;

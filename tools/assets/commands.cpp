@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "asset_error.h"
-#include "byte_order.h"
 #include "font_file.h"
 #include "font_sheet.h"
 #include "glyph_sheet_image.h"
 #include "image_block_codec.h"
 #include "memory_image_codec.h"
+#include "numeric/byte_order.h"
 #include "output_file.h"
 #include "palettes.h"
 #include "png_io.h"
@@ -47,7 +47,8 @@ void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
     const std::size_t size = imageBlockSize(image.width, image.height);
     if (size > longestMemoryImageData) {
         throw AssetError(name + ": a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                         " picture takes " + std::to_string(size) + " bytes as an image block, more than the 65535 a file holds");
+                         " picture takes " + std::to_string(size) +
+                         " bytes as an image block, more than the 65535 a file holds");
     }
 }
 
@@ -75,7 +76,8 @@ void pictureToPng(const CommandLine& line) {
 void sheetToFont(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
     const std::vector<std::uint8_t> text = readWholeFile(input(line));
-    const GlyphSet font = parseFontSheet(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
+    const GlyphSet font = parseFontSheet(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
     writeResult(line, wrapMemoryImage(encodeFontData(font)));
 }
 
@@ -132,8 +134,8 @@ const CommandEntry& findCommand(const std::string& name) {
 void runCommand(const CommandLine& line) {
     const CommandEntry& entry = findCommand(line.command);
     if (line.operands.size() != entry.operandCount) {
-        throw AssetError(line.command + " takes " + std::to_string(entry.operandCount) + " file arguments, got " +
-                         std::to_string(line.operands.size()) + " (see --help)");
+        throw AssetError(line.command + " takes " + std::to_string(entry.operandCount) +
+                         " file arguments, got " + std::to_string(line.operands.size()) + " (see --help)");
     }
     if (line.palette && !entry.takesPalette) throw AssetError(line.command + " takes no --palette");
     if (line.scale && !entry.takesScale) throw AssetError(line.command + " takes no --scale");

@@ -9,7 +9,7 @@
 #include "asset_error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

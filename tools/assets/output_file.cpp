@@ -57,7 +57,8 @@ public:
 
     void write(std::span<const std::uint8_t> bytes, const std::filesystem::path& target) {
         writeAll(descriptor_, bytes, target);
-        if (::fchmod(descriptor_, permissionsForNewFile()) != 0) failWithErrno("cannot set permissions of", target, errno);
+        if (::fchmod(descriptor_, permissionsForNewFile()) != 0)
+            failWithErrno("cannot set permissions of", target, errno);
         const int result = ::close(descriptor_);
         descriptor_ = -1;
         if (result != 0) failWithErrno("cannot write", target, errno);
@@ -78,11 +79,13 @@ private:
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw AssetError("cannot read " + describe(path) + ": it is a directory");
+    if (std::filesystem::is_directory(path, error))
+        throw AssetError("cannot read " + describe(path) + ": it is a directory");
     errno = 0;
     std::ifstream stream(path, std::ios::binary);
     if (!stream) failWithErrno("cannot open", path, errno);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
     if (stream.bad()) failWithErrno("cannot read", path, errno);
     return bytes;
 }
@@ -91,11 +94,13 @@ void refuseExistingOutput(const std::filesystem::path& path, bool replaceExistin
     std::error_code error;
     const auto status = std::filesystem::symlink_status(path, error);
     if (!std::filesystem::exists(status)) return;
-    if (std::filesystem::is_directory(status)) throw AssetError("output " + describe(path) + " is a directory");
+    if (std::filesystem::is_directory(status))
+        throw AssetError("output " + describe(path) + " is a directory");
     if (!replaceExisting) throw AssetError("output " + describe(path) + " exists; use --force to replace it");
 }
 
-void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool replaceExisting) {
+void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     bool replaceExisting) {
     refuseExistingOutput(path, replaceExisting);
     TemporaryOutput temporary(path);
     temporary.write(bytes, path);

@@ -1,6 +1,5 @@
 #include "palettes.h"
 
-
 #include "display/display_surface.h"
 #include "numeric/numeric_conventions.h"
 
