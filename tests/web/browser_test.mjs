@@ -4,7 +4,7 @@
 //
 //   node browser_test.mjs WEB_DIR NATIVE_BIN_DIR
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, cpSync, rmSync, writeFileSync, readFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, cpSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
