@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick sox
   clang libclang-rt-14-dev clang-format
+  dpkg-dev file lintian groff-base man-db
 )
 if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
 # The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
-constexpr const char* windowTitle = "zarizuda";
+constexpr const char* windowTitle = "Ruk";
 
 DisplayUnavailable noDisplay(const char* what) {
     return DisplayUnavailable(std::string("No display: ") + what + ": " + SDL_GetError());
