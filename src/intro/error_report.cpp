@@ -4,8 +4,12 @@
 
 #include "numeric/file_descriptor.h"
 
+std::string reportLine(const std::string& message, const std::string& location) {
+    return message + " in module ZARIZUDA at address " + location;
+}
+
 std::string errorReport(const std::string& message, const std::string& location) {
-    return "\r\n" + message + " in module ZARIZUDA at address " + location + "\r\n";
+    return "\r\n" + reportLine(message, location) + "\r\n";
 }
 
 void writeToStandardOutput(const std::string& text) {

@@ -5,6 +5,8 @@
 
 class ErrorStop;
 
+// The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
+std::string reportLine(const std::string& message, const std::string& location);
 // CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
 std::string errorReport(const std::string& message, const std::string& location);
 // Writes all of text to standard output.

@@ -38,6 +38,10 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
         writeToStandardOutput(handOffLine(gameArguments));
         return 0;
     }
+    if (mode == HandOffMode::Return) {
+        shutDown(runtime);
+        return 0;
+    }
     checkGameProgram();
     shutDown(runtime);
     return execGameProgram(gameArguments);
@@ -95,10 +99,12 @@ namespace {
 
 // The error stop after the report: the sound silenced, the prompt on a console, the display
 // returned, status 255.
-int endWithReport(Runtime& runtime, const std::string& message, const std::string& location) {
+int endWithReport(Runtime& runtime, const std::string& message, const std::string& location,
+                  const ReportViewer& showReport) {
     writeToStandardOutput(errorReport(message, location));
     runtime.platform.stopSound();
     runtime.sound.silenceAndEmpty();
+    if (showReport) showReport(runtime, reportLine(message, location));
     if (runtime.platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
@@ -114,18 +120,19 @@ int endWithReport(Runtime& runtime, const std::string& message, const std::strin
 
 }  // namespace
 
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode) {
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
+                    const ReportViewer& showReport) {
     Runtime runtime(platform);
     try {
         return IntroSequence::run(runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(runtime, stop.message(), stop.location(), showReport);
     } catch (const std::bad_alloc&) {
         const ErrorStop stop(std::string(errors::outOfMemory), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(runtime, stop.message(), stop.location(), showReport);
     } catch (const DisplayUnavailable& unavailable) {
         const ErrorStop stop(unavailable.what(), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(runtime, stop.message(), stop.location(), showReport);
     } catch (const ProgramInterrupted& interrupted) {
         shutDown(runtime);
         return interrupted.exitStatus;
