@@ -3,6 +3,7 @@
 // meaning to.
 
 #include <cstdint>
+#include <string_view>
 
 // Both animated scenes draw in world (-200, -200)-(200, 200).
 inline constexpr float sceneWindowLow = -200.0f;
@@ -18,3 +19,12 @@ inline constexpr std::int16_t dot = 14;
 // The last attribute, the background of the orbit scene.
 inline constexpr std::int16_t background = 15;
 }  // namespace attributes
+
+// The star scene draws each credit line from row creditLineTop into the band of rows
+// creditBandTop..creditBandBottom, which it clears before the next line; glyph rows below the
+// band are never erased.
+inline constexpr std::int16_t creditBandTop = 233;
+inline constexpr std::int16_t creditBandBottom = 248;
+inline constexpr float creditLineTop = 233.0f;
+// The credits table's last item, which sends the scene back to the first.
+inline constexpr std::string_view creditsEndMarker = ".end.";

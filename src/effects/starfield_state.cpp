@@ -1,7 +1,6 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
@@ -12,12 +11,8 @@
 
 namespace {
 
-constexpr std::int16_t bandTop = 233;
-constexpr std::int16_t bandBottom = 248;
 constexpr std::int16_t bandRight = 640;  // one past the surface; the fill clips it
-constexpr float lineTop = 233.0f;
 constexpr double secondsPerLine = 1.0;
-constexpr std::string_view endMarker = ".end.";
 
 struct PaletteEntry {
     std::int16_t attribute;
@@ -36,7 +31,7 @@ void setStarWindow(SceneContext& scene) {
 }
 
 void clearCreditBand(SceneContext& scene) {
-    scene.surface.fillBox(PointI{0, bandTop}, PointI{bandRight, bandBottom}, attributes::black);
+    scene.surface.fillBox(PointI{0, creditBandTop}, PointI{bandRight, creditBandBottom}, attributes::black);
 }
 
 }  // namespace
@@ -108,13 +103,13 @@ void Starfield::chooseDrift(SceneContext& scene) {
 void Starfield::showNextCreditLine(SceneContext& scene) {
     item_ = credits_.readItem();
     // The table's last item marks its end: start again and show the first item in its place.
-    if (item_.find(endMarker) != std::string::npos) {
+    if (item_.find(creditsEndMarker) != std::string::npos) {
         credits_.restart();
         item_ = credits_.readItem();
     }
     scene.surface.resetWindow();
     clearCreditBand(scene);
-    drawCentredLine(scene.surface, font_, item_, lineTop);
+    drawCentredLine(scene.surface, font_, item_, creditLineTop);
     setStarWindow(scene);
     lastLineTime_ = scene.steadySeconds();
 }

@@ -11,8 +11,12 @@ constexpr std::string_view inModule = " in module ZARIZUDA at address ";
 
 }  // namespace
 
+std::string reportLine(const std::string& message, const std::string& location) {
+    return message + std::string(inModule) + location;
+}
+
 std::string errorReport(const std::string& message, const std::string& location) {
-    return std::string(lineBreak) + message + std::string(inModule) + location + std::string(lineBreak);
+    return std::string(lineBreak) + reportLine(message, location) + std::string(lineBreak);
 }
 
 void writeErrorReport(std::string_view message, std::string_view location) {

@@ -6,6 +6,8 @@
 
 class ErrorStop;
 
+// The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
+std::string reportLine(const std::string& message, const std::string& location);
 // CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
 std::string errorReport(const std::string& message, const std::string& location);
 // Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.

@@ -44,6 +44,10 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
         writeToStandardOutput(handOffLine(gameArguments));
         return 0;
     }
+    if (mode == HandOffMode::Return) {
+        shutDown(runtime);
+        return 0;
+    }
     checkGameProgram();
     shutDown(runtime);
     return execGameProgram(gameArguments);
@@ -108,13 +112,17 @@ std::string_view messageFor(const std::system_error& failure) {
 }
 
 // The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255. Nothing here allocates before the display is returned, and the memory
-// reserve is back in the heap for what SDL needs on its way out.
-int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location) {
+// returned, status 255. Nothing here allocates before the display is returned (but a page's
+// viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
+// way out.
+int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
+                  const ReportViewer& showReport) {
     releaseMemoryReserve();
     writeErrorReport(message, location);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
+    if (showReport && runtime != nullptr)
+        showReport(*runtime, reportLine(std::string(message), std::string(location)));
     if (platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
@@ -129,26 +137,28 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
 }
 
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
+                  const ReportViewer& showReport,
                   std::source_location where = std::source_location::current()) {
-    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where));
+    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport);
 }
 
 }  // namespace
 
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode) {
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
+                    const ReportViewer& showReport) {
     // On the heap: its surface alone is too large for a stack that may not grow any more.
     std::unique_ptr<Runtime> runtime;
     try {
         runtime = std::make_unique<Runtime>(platform);
         return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(platform, runtime.get(), stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport);
     } catch (const std::bad_alloc&) {
-        return endWithReport(platform, runtime.get(), errors::outOfMemory);
+        return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
     } catch (const std::system_error& failure) {
-        return endWithReport(platform, runtime.get(), messageFor(failure));
+        return endWithReport(platform, runtime.get(), messageFor(failure), showReport);
     } catch (const DisplayUnavailable& unavailable) {
-        return endWithReport(platform, runtime.get(), unavailable.what());
+        return endWithReport(platform, runtime.get(), unavailable.what(), showReport);
     } catch (const ProgramInterrupted& interrupted) {
         shutDown(platform, runtime.get());
         return interrupted.exitStatus;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -399,6 +400,50 @@ std::vector<BadInput> joined(std::vector<BadInput> a, const std::vector<BadInput
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// `zarizuda-assets check` on the same folders: the intro's own message where the intro stops, the
+// summary where it reaches the hand-off, and nothing written, not even an empty "ruk.set".
+class BadInputChecked : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputChecked, SaysWhatTheIntroWouldSayAndWritesNothing) {
+    const BadInput& c = GetParam();
+    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+    IntroFolder folder;
+    c.prepare(folder);
+    std::vector<FileState> before;
+    for (const char* name :
+         {introfolder::font, introfolder::picture, introfolder::settings, introfolder::game})
+        before.push_back(fileState(folder / name));
+
+    Command command{builtProgram("zarizuda-assets"), {"check", folder.path().string()}};
+    if (c.unprivileged) command = withoutRootsRights(folder, command);
+    const ChildResult run = runChild(command.program, command.arguments, {.directory = folder.path()}, 60s);
+    ASSERT_TRUE(run.status.has_value());
+
+    if (c.message != nullptr) {
+        EXPECT_EQ(*run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("(the intro stops with \"" + std::string(c.message) + "\""),
+                  std::string::npos)
+            << "expected \"" << c.message << "\", got: " << run.output;
+    } else {
+        EXPECT_EQ(*run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("the intro runs to the hand-off of ./ruk\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+            << "one summary line: " << run.output;
+    }
+    std::vector<FileState> after;
+    for (const char* name :
+         {introfolder::font, introfolder::picture, introfolder::settings, introfolder::game})
+        after.push_back(fileState(folder / name));
+    EXPECT_TRUE(after == before) << "check changed the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInputChecked,
+                         ::testing::ValuesIn(joined(joined(joined(fontCases(), settingsCases()),
+                                                           joined(zeroSettingCases(), pictureCases())),
+                                                    gameCases())),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInputOnDummyDisplay,
                          ::testing::ValuesIn(joined(fontCases(), settingsCases())), caseName);

@@ -90,6 +90,8 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
                         .unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}});
     const auto window = x.findWindow("zarizuda", 10000);
     ASSERT_TRUE(window) << "no window appeared";
+    // A player looks for the game's name among the windows.
+    EXPECT_EQ(x.outputOf("xdotool getwindowname " + *window), "Ruk");
 
     std::this_thread::sleep_for(2500ms);
     const auto stars = x.screenshot();

@@ -104,14 +104,15 @@ TEST_P(FontRoundTrip, GlyphBlocksLieAtTheirElementsAndDrawBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRoundTrip,
                          ::testing::Values(FontCase{"CreditLetters", 7, 15, 26, 68},
-                                           FontCase{"NinePixelsWideTakeTwoBytes", 8, 4, 3, 44},
-                                           FontCase{"OnePixelGlyph", 0, 0, 1, 8},
-                                           FontCase{"FourteenGlyphsWrapToASecondRow", 3, 2, 14, 16}),
+                                           FontCase{"NinePixelsWideTakeTwoBytes", 8, 4, 26, 44},
+                                           FontCase{"OnePixelGlyphs", 0, 0, 26, 8},
+                                           // The widest cells whose 20-letter line stays on the surface.
+                                           FontCase{"TwentyEightPixelsWide", 27, 15, 26, 260}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FontPreview, LetterTonesAreTheStarScenesColoursOnBlack) {
     const TemporaryDirectory dir;
-    dir.write("sheet.txt", sheetText({"", 7, 15, 1, 68}));
+    dir.write("sheet.txt", sheetText({"", 7, 15, 26, 68}));
     ASSERT_EQ(runAssets({"font", (dir / "sheet.txt").string(), (dir / "f.fnt").string()}).exitStatus, 0);
     ASSERT_EQ(runAssets({"font2png", (dir / "f.fnt").string(), (dir / "f.png").string()}).exitStatus, 0);
     const auto sheet = readPng(dir / "f.png");

@@ -94,8 +94,7 @@ TEST(PicturePreview, DefaultPaletteIsTheSurfacesStandardColours) {
         sixBitColour(21, 21, 63), sixBitColour(21, 63, 21), sixBitColour(21, 63, 63),
         sixBitColour(63, 21, 21), sixBitColour(63, 21, 63), sixBitColour(63, 63, 21),
         sixBitColour(63, 63, 63)};
-    EXPECT_EQ(previewPalette(dir, {}), expected);
-    EXPECT_EQ(previewPalette(dir, {"--palette", "default", "--force"}), expected);
+    EXPECT_EQ(previewPalette(dir, {"--palette", "default"}), expected);
     EXPECT_EQ(expected[9], (Colour{85, 85, 255}));
 }
 
@@ -107,7 +106,8 @@ TEST(PicturePreview, GradientPaletteIsTheFadeInsGradientOnBlack) {
     std::vector<Colour> expected;
     for (const auto& row : table) expected.push_back(sixBitColour(row[0], row[1], row[2]));
     expected.push_back({0, 0, 0});
-    EXPECT_EQ(previewPalette(dir, {"--palette=gradient"}), expected);
+    EXPECT_EQ(previewPalette(dir, {}), expected) << "the intro always shows the picture in the gradient";
+    EXPECT_EQ(previewPalette(dir, {"--palette=gradient", "--force"}), expected);
     EXPECT_EQ(expected[0], (Colour{190, 0, 0}));
 }
 
@@ -126,6 +126,23 @@ TEST(PicturePreview, ReadsOnlyTheBlockAtTheStartOfLongerData) {
     EXPECT_EQ(png->width, 3);
     EXPECT_EQ(png->height, 2);
     EXPECT_EQ(png->samples, indices);
+}
+
+// The intro loads the picture into a zeroed buffer of 40000 bytes, so rows past the file's data
+// show in attribute 0, and the picture is shown, not refused.
+TEST(PicturePreview, RowsTheFileLacksComeFromTheZeroedBuffer) {
+    const TemporaryDirectory dir;
+    std::vector<std::uint8_t> block = referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 5));
+    block[2] = 3;  // claims three rows, holds two
+    dir.write("short.bsv", referenceMemoryImage(block));
+    const ToolRun run = runAssets({"bsv2png", (dir / "short.bsv").string(), (dir / "short.png").string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const auto png = readPng(dir / "short.png");
+    ASSERT_TRUE(png.has_value());
+    ASSERT_EQ(png->height, 3);
+    std::vector<std::uint8_t> expected(16, 5);
+    expected.resize(24, 0);
+    EXPECT_EQ(png->samples, expected);
 }
 
 TEST(PicturePreview, ScaleRepeatsEveryPixel) {

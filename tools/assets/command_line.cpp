@@ -70,15 +70,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+// The synopsis comes first, word for word as in the manual page zarizuda-assets(1).
 std::string usageText() {
-    return "usage: zarizuda-assets COMMAND ... [--force]\n"
-           "  png2bsv IN.png OUT.bsv          indexed PNG (at most 16 colours) to a picture file\n"
-           "  bsv2png IN.bsv OUT.png [--palette default|gradient] [--scale N]\n"
-           "                                  picture file (any memory-image file starting with an\n"
-           "                                  image block) to an indexed PNG\n"
-           "  font SHEET.txt OUT.fnt          font text sheet to a font file\n"
-           "  font2png IN.fnt OUT.png [--scale N]\n"
-           "                                  font file to a PNG sheet of its glyphs\n"
-           "  settings OUT.set VALUE          settings file of 25 records, the last one VALUE\n"
-           "An existing output is replaced only with --force.\n";
+    return "usage: zarizuda-assets png2bsv IN.png OUT.bsv [--palette NAME] [--force]\n"
+           "       zarizuda-assets bsv2png IN.bsv OUT.png [--palette NAME] [--scale N] [--force]\n"
+           "       zarizuda-assets font SHEET.txt OUT.fnt [--force]\n"
+           "       zarizuda-assets font2png IN.fnt OUT.png [--scale N] [--force]\n"
+           "       zarizuda-assets settings OUT.set VALUE [--force]\n"
+           "       zarizuda-assets palette gradient|stars|default OUT.gpl|OUT.png [--force]\n"
+           "       zarizuda-assets check [DIR]\n"
+           "       zarizuda-assets --help\n"
+           "\n"
+           "  png2bsv   indexed PNG to a picture file; with --palette, colours pick the attributes\n"
+           "  bsv2png   picture file to a PNG, in the gradient's colours unless --palette says\n"
+           "  font      glyph sheet (letters A to Z) to a font file\n"
+           "  font2png  font file to a PNG sheet of its letters\n"
+           "  settings  settings file of 25 records, the last one VALUE\n"
+           "  palette   the intro's colours as a GIMP palette (.gpl) or a PNG swatch\n"
+           "  check     what the intro would make of DIR (default .): problems or a summary\n"
+           "Palettes: gradient (the picture), stars (the credits), default (the surface's own).\n"
+           "Every file the intro would refuse is refused. An existing output is replaced only\n"
+           "with --force. See zarizuda-assets(1).\n";
 }

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int largestCellSide = 256;
-// Glyph labels run from 'A' (glyph 1) up to '~', the last printable character.
-constexpr std::size_t largestGlyphCount = '~' - 64;
+// The renderer draws the letters A to Z (glyphs 1 to 26) and nothing else.
+constexpr std::size_t largestGlyphCount = 26;
 
 struct SheetLine {
     int number;
@@ -120,8 +120,10 @@ private:
 
     void readGlyph(const SheetLine& line, const std::vector<std::string>& fields) {
         if (!headerSeen_) fail(line, "the 'font' line must come before the glyphs");
-        if (set_.glyphs.size() >= largestGlyphCount)
-            fail(line, "at most " + std::to_string(largestGlyphCount) + " glyphs");
+        if (set_.glyphs.size() >= largestGlyphCount) {
+            fail(line,
+                 "'" + line.text + "' is never drawn: the renderer draws only the letters A to Z; remove it");
+        }
         const auto expected = static_cast<char>(64 + set_.glyphs.size() + 1);
         if (fields.size() != 2 || fields[1].size() != 1 || fields[1][0] != expected) {
             fail(line, "expected 'glyph " + std::string(1, expected) + "' (glyphs go in order from A)");

@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         }
-        runCommand(line);
-        return 0;
+        return runCommand(line);
     } catch (const AssetError& error) {
         return fail(error.what());
     } catch (const ErrorStop& error) {

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ void writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::fi
     }
 }
 
+[[noreturn]] void failToCreate(const std::filesystem::path& target, int error) {
+    if (error == EEXIST)
+        throw AssetError("output " + describe(target) + " exists; use --force to replace it");
+    failWithErrno("cannot create", target, error);
+}
+
 class TemporaryOutput {
 public:
     explicit TemporaryOutput(const std::filesystem::path& target) {
@@ -64,8 +71,19 @@ public:
         if (result != 0) failWithErrno("cannot write", target, errno);
     }
 
-    void renameTo(const std::filesystem::path& target) {
-        if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
+    const std::string& name() const { return name_; }
+
+    // rename(2) replaces whatever is there; renameat2 with RENAME_NOREPLACE fails instead, in
+    // one step, so a file made since refuseExistingOutput looked is never replaced. Where the
+    // file system cannot do that, link(2) is just as exclusive.
+    void moveTo(const std::filesystem::path& target, bool replaceExisting) {
+        if (replaceExisting) {
+            if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
+        } else if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS) failToCreate(target, errno);
+            if (::link(name_.c_str(), target.c_str()) != 0) failToCreate(target, errno);
+            ::unlink(name_.c_str());
+        }
         committed_ = true;
     }
 
@@ -100,9 +118,10 @@ void refuseExistingOutput(const std::filesystem::path& path, bool replaceExistin
 }
 
 void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                     bool replaceExisting) {
+                     bool replaceExisting, const OutputCheck& check) {
     refuseExistingOutput(path, replaceExisting);
     TemporaryOutput temporary(path);
     temporary.write(bytes, path);
-    temporary.renameTo(path);
+    if (check) check(temporary.name());
+    temporary.moveTo(path, replaceExisting);
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
-constexpr const char* windowTitle = "zarizuda";
+constexpr const char* windowTitle = "Ruk";
 
 // A window or its pixels that SDL could not make: for want of memory or descriptors the error
 // stop's own message, otherwise what SDL said.
