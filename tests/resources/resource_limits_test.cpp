@@ -372,13 +372,14 @@ struct AssetCommand {
     std::function<std::vector<std::string>(const fs::path& out)> arguments;
 };
 
+// Absolute, as the tool runs in its output folder.
 std::string source(const char* name) {
     const char* root = std::getenv("ZARIZUDA_SOURCE_DIR");
-    return (fs::path(root != nullptr ? root : ".") / "assets" / name).string();
+    return fs::absolute(fs::path(root != nullptr ? root : ".") / "assets" / name).string();
 }
 std::string data(const char* name) {
     const char* root = std::getenv("ZARIZUDA_DATA_DIR");
-    return (fs::path(root != nullptr ? root : "build/data") / name).string();
+    return fs::absolute(fs::path(root != nullptr ? root : "build/data") / name).string();
 }
 
 std::vector<AssetCommand> assetCommands() {
@@ -399,6 +400,12 @@ std::vector<AssetCommand> assetCommands() {
         {"font2png",
          [](const fs::path& out) {
              return std::vector<std::string>{"font2png", data("obli.fnt"), (out / "s.png").string()};
+         }},
+        {"check",
+         [](const fs::path&) {
+             return std::vector<std::string>{
+                 "check",
+                 (fs::absolute(builtProgram("zarizuda")).parent_path().parent_path() / "demo").string()};
          }},
     };
 }
