@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Alongside the other tests of a parallel ctest run.
+// The PROCESSORS its tests declare to ctest (CMakeLists.txt), so that a parallel run of the whole
+// suite leaves the other tests their share of the machine.
 constexpr unsigned parallelRuns = 6;
 constexpr uid_t nobody = 65534;
 
