@@ -2,6 +2,7 @@
 // The program's spine: the twenty steps from start-up to the hand-off.
 
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,7 @@ using ReportViewer = std::function<void(Runtime&, const std::string& report)>;
 class Platform;
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
                     const ReportViewer& showReport = {});
+
+// The report when not even the memory reserve could be had at the start (holdMemoryReserve):
+// written without allocating. Returns 255.
+int reportOutOfMemoryAtStart(std::source_location where = std::source_location::current());
