@@ -30,15 +30,16 @@ class WorldWindow {
 public:
     // World (x1, y1)-(x2, y2) to the whole surface, either corner first; "Illegal function call"
     // when it has no width or no height.
-    void set(float x1, float y1, float x2, float y2, std::source_location where);
+    void set(float x1, float y1, float x2, float y2,
+             std::source_location where = std::source_location::current());
     void reset() { on_ = false; }
     bool on() const { return on_; }
 
-    SurfacePixel resolve(PointI point, std::source_location where) const {
+    SurfacePixel resolve(PointI point, std::source_location where = std::source_location::current()) const {
         if (!on_) return {point.x, point.y};
         return {columns_.pixelOf(point.x, where), rows_.pixelOf(point.y, where)};
     }
-    SurfacePixel resolve(PointF point, std::source_location where) const;
+    SurfacePixel resolve(PointF point, std::source_location where = std::source_location::current()) const;
 
 private:
     // The pixel coordinates of the integer world coordinates of one axis, filled in as they are

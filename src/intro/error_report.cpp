@@ -12,9 +12,6 @@
 
 namespace {
 
-// A reader that takes nothing for this long is taken to be gone: the report is dropped.
-constexpr int writableWithinMs = 2000;
-
 // While it lives, SIGPIPE is blocked on this thread, and one raised by a write to a pipe whose
 // reader is gone is taken off again: the write then merely fails with EPIPE.
 class BrokenPipeAsError {
@@ -42,26 +39,46 @@ private:
 };
 
 bool writableSoon() {
+#if defined(__EMSCRIPTEN__)
+    return true;  // a page's output is its console, which takes everything and has no poll
+#else
+    // A reader that takes nothing for this long is taken to be gone: the rest is dropped.
+    constexpr int writableWithinMs = 2000;
     pollfd out{STDOUT_FILENO, POLLOUT, 0};
     return ::poll(&out, 1, writableWithinMs) > 0 && (out.revents & POLLOUT) != 0;
+#endif
 }
+
+constexpr std::string_view lineBreak = "\r\n";
+constexpr std::string_view inModule = " in module ZARIZUDA at address ";
 
 }  // namespace
 
-std::string errorReport(const std::string& message, const std::string& location) {
-    return "\r\n" + message + " in module ZARIZUDA at address " + location + "\r\n";
+std::string reportLine(const std::string& message, const std::string& location) {
+    return message + std::string(inModule) + location;
 }
 
-void writeToStandardOutput(const std::string& text) {
+std::string errorReport(const std::string& message, const std::string& location) {
+    return std::string(lineBreak) + reportLine(message, location) + std::string(lineBreak);
+}
+
+void writeErrorReport(std::string_view message, std::string_view location) {
+    // A standard output that took nothing of one piece is not tried again for the next.
+    for (const std::string_view piece : {lineBreak, message, inModule, location, lineBreak})
+        if (!writeToStandardOutput(piece)) return;
+}
+
+bool writeToStandardOutput(std::string_view text) {
     BrokenPipeAsError pipeGuard;
     std::size_t written = 0;
     // A closed, broken or full output drops the rest; a stalled one is waited for a while only.
     while (written < text.size()) {
-        if (!writableSoon()) return;
+        if (!writableSoon()) return false;
         const ssize_t n = retryInterrupted(
             [&] { return ::write(STDOUT_FILENO, text.data() + written, text.size() - written); });
         if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
-        if (n <= 0) return;  // nowhere left to report to
+        if (n <= 0) return false;  // nowhere left to report to
         written += static_cast<std::size_t>(n);
     }
+    return true;
 }

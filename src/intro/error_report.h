@@ -2,10 +2,16 @@
 // The bytes of the error report and of the run-time errors after the hand-off.
 
 #include <string>
+#include <string_view>
 
 class ErrorStop;
 
+// The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
+std::string reportLine(const std::string& message, const std::string& location);
 // CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
 std::string errorReport(const std::string& message, const std::string& location);
-// Writes all of text to standard output.
-void writeToStandardOutput(const std::string& text);
+// Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.
+void writeErrorReport(std::string_view message, std::string_view location);
+// Writes all of text to standard output; false when it was closed, broken, full or took nothing
+// for two seconds (the rest is dropped then, and SIGPIPE never ends the program).
+bool writeToStandardOutput(std::string_view text);

@@ -26,6 +26,8 @@ constexpr std::uint16_t thisMachine = sizeof(void*) == 8 ? EM_PPC64 : EM_PPC;
 constexpr std::uint16_t thisMachine = EM_S390;
 #elif defined(__mips__)
 constexpr std::uint16_t thisMachine = EM_MIPS;
+#elif defined(__EMSCRIPTEN__)
+constexpr std::uint16_t thisMachine = EM_NONE;  // a web page starts no program: no ELF is for it
 #else
 #error "the ELF machine number of this target is not known here"
 #endif
