@@ -15,19 +15,9 @@
 #include "platform/virtual/virtual_platform.h"
 #include "support/sample_analysis.h"
 #include "support/written_tune.h"
+#include "tune_parts.h"
 
 namespace {
-
-// The parts of the tune as the driver wires them, on a virtual platform.
-struct TuneParts {
-    explicit TuneParts(VirtualPlatform& platformToUse) : platform(platformToUse) {}
-    VirtualPlatform& platform;
-    NoteQueue noteQueue;
-    std::atomic<bool> checkFlag{false};
-    SoundOutput sound{noteQueue, checkFlag};
-    MusicPlayer music{sound, [this] { platform.waitForSoundProgress(); }};
-    float phraseCounter = 0.0f;
-};
 
 constexpr int rate = 48000;
 constexpr int passes = 2;
