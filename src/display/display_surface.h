@@ -93,6 +93,8 @@ public:
     void setPixel(PointI point, std::int16_t colour);
     void setPixel(PointF point, std::int16_t colour);
     std::int16_t getPixel(std::int16_t x, std::int16_t y) const;
+    // Whether getPixel would find a pixel there (not -1), without reading it.
+    bool covers(std::int16_t x, std::int16_t y) const { return onSurface(resolve(PointI{x, y})); }
     void fillBox(PointI corner1, PointI corner2, std::int16_t colour);
     void fillBox(PointF corner1, PointF corner2, std::int16_t colour);
     void floodFill(PointI start, std::int16_t paint, std::int16_t border);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::int16_t offSurface = -1;
 constexpr std::int16_t black = 0;
 constexpr std::int16_t nearStarAttribute = 6;
 constexpr float depthPerAttribute = 7.0f;
@@ -45,7 +44,7 @@ void updateStar(Star& star, Drift drift, const DisplaySurface& surface, RandomGe
     star.screenY = project(star.y, star.z);
     star.z = star.z - depthStep;
     const bool tooClose = !(star.z > nearestDepth);
-    if (tooClose || surface.getPixel(star.screenX, star.screenY) == offSurface) {
+    if (tooClose || !surface.covers(star.screenX, star.screenY)) {
         star.x = randomFieldCoordinate(random);
         star.y = randomFieldCoordinate(random);
         star.z = respawnDepth;

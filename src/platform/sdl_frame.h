@@ -61,6 +61,17 @@ DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const Pixel
 void drawRegions(const DisplaySurface::Attributes& attributes, const PixelPalette& colours,
                  std::span<const DirtyRegion> regions, const PictureLayout& layout, const PixelTarget& target);
 
+// The attributes of the surface as the window shows them, where they were converted last.
+using ShownAttributes = DisplaySurface::Attributes;
+
+// Converts, of the changed spans, only the pixels whose attribute differs from the one shown, and
+// brings `shown` up to date for every changed span. Returns the spans in which a visible pixel
+// was converted: the parts of the window to upload. A frame of stars changes one or two pixels
+// of each 16-pixel span it marks, and leaves the spans of the stars that did not move as they were.
+DirtyTiles drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                             const PixelPalette& colours, const DirtyTiles& changed,
+                             const PictureLayout& layout, const PixelTarget& target);
+
 // Sets every pixel of the target to one value (the black around the picture).
 void fillTarget(const PixelTarget& target, std::uint32_t value);
 
