@@ -90,10 +90,11 @@ void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor color) {
 }
 
 void DisplaySurface::AxisCache::keyOn(double minimum, double scale) {
-    if (!pixels_.empty() && minimum == minimum_ && scale == scale_) return;
+    if (keyed_ && minimum == minimum_ && scale == scale_) return;
     minimum_ = minimum;
     scale_ = scale;
-    pixels_.assign(std::size_t{2 * reach}, notCached);
+    keyed_ = true;
+    pixels_.fill(notCached);
 }
 
 // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.

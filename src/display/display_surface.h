@@ -158,7 +158,10 @@ private:
         static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();
         double minimum_ = 0.0;
         double scale_ = 0.0;
-        std::vector<std::int16_t> pixels_;
+        bool keyed_ = false;
+        // In place rather than on the heap: a look-up then needs neither the table's address nor
+        // its size from memory.
+        std::array<std::int16_t, std::size_t{2 * reach}> pixels_{};
     };
 
     Pixel resolve(PointI point) const;
