@@ -95,6 +95,15 @@ public:
     std::int16_t getPixel(std::int16_t x, std::int16_t y) const;
     // Whether getPixel would find a pixel there (not -1), without reading it.
     bool covers(std::int16_t x, std::int16_t y) const { return onSurface(resolve(PointI{x, y})); }
+    // A point resolved once through the world window, for a read and a write at the same place:
+    // pixelAt is getPixel there, setPixelAt is setPixel.
+    struct Place {
+        std::int32_t x;
+        std::int32_t y;
+    };
+    Place placeOf(PointI point) const { return resolve(point); }
+    std::int16_t pixelAt(Place place) const;
+    void setPixelAt(Place place, std::int16_t colour) { drawPixel(place, lowByteCapped(colour)); }
     void fillBox(PointI corner1, PointI corner2, std::int16_t colour);
     void fillBox(PointF corner1, PointF corner2, std::int16_t colour);
     void floodFill(PointI start, std::int16_t paint, std::int16_t border);
@@ -128,10 +137,7 @@ public:
     bool paletteChanged() const { return paletteChanged_; }
 
 private:
-    struct Pixel {
-        std::int32_t x;
-        std::int32_t y;
-    };
+    using Pixel = Place;
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * width + x); }
     static bool onSurface(Pixel p) { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
 
@@ -243,8 +249,11 @@ inline void DisplaySurface::setPixel(PointI point, std::int16_t colour) {
     drawPixel(resolve(point), lowByteCapped(colour));
 }
 
+inline std::int16_t DisplaySurface::pixelAt(Place place) const {
+    if (!onSurface(place)) return -1;
+    return pixels_[index(place.x, place.y)];
+}
+
 inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y) const {
-    const Pixel p = resolve(PointI{x, y});
-    if (!onSurface(p)) return -1;
-    return pixels_[index(p.x, p.y)];
+    return pixelAt(resolve(PointI{x, y}));
 }
