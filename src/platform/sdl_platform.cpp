@@ -10,6 +10,7 @@
 
 #include "display/display_surface.h"
 #include "platform/sdl_console.h"
+#include "platform/sdl_display_connection.h"
 #include "platform/sdl_keyboard.h"
 #include "platform/sdl_retrace_clock.h"
 #include "platform/sdl_signals.h"
@@ -63,6 +64,7 @@ struct SdlPlatform::State {
     InterruptSignals signals;
     RetraceClock clock;
     SdlWindow window;
+    DisplayConnection connection;
     SdlSound sound;
     KeyboardBuffer keys;
     const DisplaySurface* lastSurface = nullptr;
@@ -71,6 +73,7 @@ struct SdlPlatform::State {
     std::uint64_t seenTick = 0;                   // the tick the last retrace wait returned on
     std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
     std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
+    bool eventsDue = true;  // the display connection has sent something since the last fetch
 
     void raiseCheckFlag() {
         if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
@@ -84,13 +87,26 @@ struct SdlPlatform::State {
         presentedTick = tick;
     }
     void pumpEvents();
-    // Events are fetched once a retrace tick while the clock runs: a key still shows within a
-    // frame, and the scenes' key test in every frame costs no trip to the display of its own.
-    void pumpEventsOncePerTick() {
+    // Window events are fetched only when there are some: when the retrace wait found the display
+    // connection with something to read, or events already read off it. A frame in which nothing
+    // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. Without a
+    // connection to watch (other video drivers), events are fetched once a retrace tick.
+    void pumpEventsWhenDue() {
+        if (connection.descriptor() >= 0) {
+            if (!eventsDue) return;
+            eventsDue = false;
+            pumpEvents();
+            return;
+        }
         const std::uint64_t tick = clock.serial();
         if (tick == pumpedTick && clock.running()) return;
         pumpedTick = tick;
         pumpEvents();
+    }
+    // The poll after the wait fetches them.
+    void fetchEventsSoon() {
+        eventsDue = true;
+        raiseCheckFlag();
     }
     void handleWindowEvent(std::uint8_t what);
     void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -182,6 +198,9 @@ void SdlPlatform::openDisplay(const DisplaySurface& surface) {
         s.videoInitialised = false;
         throw;
     }
+    s.connection.attach(s.window.sdlWindow());
+    s.clock.watch(s.connection.descriptor());
+    s.eventsDue = true;
     s.clock.start(s.checkFlag);
     s.lastSurface = &surface;
     s.refresh(surface, s.clock.serial());
@@ -191,7 +210,20 @@ bool SdlPlatform::waitForRetrace(const DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
-    if (!s.clock.waitForTick(s.seenTick)) return false;
+    // What is already off the connection would not wake the sleep.
+    if (s.connection.descriptor() >= 0 && !s.eventsDue && s.connection.eventsWaiting()) {
+        s.fetchEventsSoon();
+        return false;
+    }
+    switch (s.clock.waitForTick(s.seenTick)) {
+        case RetraceClock::Wait::Woken:
+            return false;
+        case RetraceClock::Wait::Display:
+            s.fetchEventsSoon();
+            return false;
+        case RetraceClock::Wait::Tick:
+            break;
+    }
     if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
     return true;
 }
@@ -202,7 +234,7 @@ void SdlPlatform::service(const DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.throwIfInterrupted();
-    s.pumpEventsOncePerTick();
+    s.pumpEventsWhenDue();
     s.throwIfInterrupted();
     if (!s.window.isOpen()) return;
     const std::uint64_t tick = s.clock.serial();
@@ -210,7 +242,7 @@ void SdlPlatform::service(const DisplaySurface& surface) {
 }
 
 std::string SdlPlatform::pollKey() {
-    state_->pumpEventsOncePerTick();
+    state_->pumpEventsWhenDue();
     return state_->keys.pop();
 }
 
@@ -228,7 +260,9 @@ bool SdlPlatform::consoleIsInteractive() { return consoleIsTerminal(); }
 
 void SdlPlatform::waitForAnyKey() {
     State& s = *state_;
+    // No retrace wait watches the connection here: the window's events are fetched each time.
     const auto serviceWindow = [&] {
+        s.eventsDue = true;
         if (s.lastSurface != nullptr) service(*s.lastSurface);
         else s.throwIfInterrupted();
     };
@@ -256,6 +290,8 @@ void SdlPlatform::restoreDisplay() {
     State& s = *state_;
     s.sound.stop();
     s.clock.stop();
+    s.clock.watch(-1);
+    s.connection.detach();
     s.window.close();
     if (s.videoInitialised) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
