@@ -1,8 +1,9 @@
 #pragma once
 // The display server's connection under SDL's window, so that the main thread's one sleep can
-// watch it and fetch window events only when the server has sent some: the X connection's
-// descriptor, or the Wayland display's. Other drivers have none, and their events are fetched
-// once a tick.
+// watch it and wake as soon as the server sends something: the X connection's descriptor, or the
+// Wayland display's. On X11 everything that arrives shows on the descriptor or in Xlib's queue,
+// so events are fetched only then. Wayland's events are still fetched once a tick as well: SDL
+// sends its requests to the compositor when it fetches, and that cannot be tried here.
 
 struct SDL_Window;
 
@@ -13,6 +14,8 @@ public:
     void detach();
 
     int descriptor() const { return descriptor_; }
+    // Whether eventsWaiting() and the descriptor together tell of every event (X11).
+    bool tellsOfEveryEvent() const { return xDisplay_ != nullptr; }
     // Events already taken off the connection that nobody has fetched: in SDL's queue, or read
     // into Xlib's by a round trip. The connection's descriptor does not show them.
     bool eventsWaiting() const;

@@ -23,6 +23,7 @@ namespace {
 constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
 constexpr std::uint64_t neverPresented = ~std::uint64_t{0};
+constexpr std::uint64_t ticksBetweenFetches = 60;  // at the least, on X11
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -87,19 +88,20 @@ struct SdlPlatform::State {
         presentedTick = tick;
     }
     void pumpEvents();
-    // Window events are fetched only when there are some: when the retrace wait found the display
+    // On X11 window events are fetched only when there are some: when the retrace wait found the
     // connection with something to read, or events already read off it. A frame in which nothing
-    // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. Without a
-    // connection to watch (other video drivers), events are fetched once a retrace tick.
+    // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. SDL is asked at
+    // least once a second all the same, for what it does while fetching (keeping the screen saver
+    // off). Elsewhere events are fetched once a retrace tick, and at once when the connection wakes
+    // the wait.
     void pumpEventsWhenDue() {
-        if (connection.descriptor() >= 0) {
-            if (!eventsDue) return;
-            eventsDue = false;
-            pumpEvents();
+        const std::uint64_t tick = clock.serial();
+        if (connection.tellsOfEveryEvent()) {
+            if (!eventsDue && tick - pumpedTick < ticksBetweenFetches && pumpedTick != neverPresented) return;
+        } else if (!eventsDue && tick == pumpedTick && clock.running()) {
             return;
         }
-        const std::uint64_t tick = clock.serial();
-        if (tick == pumpedTick && clock.running()) return;
+        eventsDue = false;
         pumpedTick = tick;
         pumpEvents();
     }
@@ -211,7 +213,7 @@ bool SdlPlatform::waitForRetrace(const DisplaySurface& surface) {
     s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
     // What is already off the connection would not wake the sleep.
-    if (s.connection.descriptor() >= 0 && !s.eventsDue && s.connection.eventsWaiting()) {
+    if (s.connection.tellsOfEveryEvent() && !s.eventsDue && s.connection.eventsWaiting()) {
         s.fetchEventsSoon();
         return false;
     }
