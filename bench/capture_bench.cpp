@@ -58,7 +58,8 @@ public:
     std::string missing() const {
         if (path_.empty()) return "no temporary directory";
         if (!missing_.empty()) return "no " + missing_ + " (build zarizuda_data)";
-        if (!fs::exists(benchFolder() / "zarizuda-capture")) return "no zarizuda-capture next to the benchmark";
+        if (!fs::exists(benchFolder() / "zarizuda-capture"))
+            return "no zarizuda-capture next to the benchmark";
         return "";
     }
 
@@ -85,13 +86,17 @@ double cpuSecondsOfCapture(const std::vector<std::string>& arguments) {
     }
     int status = 0;
     rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::vector<std::string> captureArguments(const RunDirectory& run, int until) {
-    return {"--dir", run.path().string(), "--clock", "43200", "--keys", "200,400", "--until", std::to_string(until)};
+    return {"--dir",  run.path().string(), "--clock", "43200",
+            "--keys", "200,400",           "--until", std::to_string(until)};
 }
 
 // The least CPU time of a few runs that stop after tick 1.

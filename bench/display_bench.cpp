@@ -14,8 +14,8 @@
 #include "effects/starfield_state.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
-#include "platform/sdl_frame.h"
-#include "platform/virtual_platform.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/virtual/virtual_platform.h"
 
 namespace {
 
@@ -74,23 +74,31 @@ void starFrameShownInWindow(benchmark::State& state) {
     runtime->objectCount = static_cast<std::int16_t>(state.range(0));
     const bool scaleTwo = state.range(1) == 2;
     std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
-    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4};
-    const PictureLayout layout = layoutPicture(target.width, target.height);
+    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024,
+                             scaleTwo ? 1200 : 768, 4};
+    const SurfaceLayout layout = layoutSurface(target.width, target.height);
     const PixelPalette colours = argbPalette(runtime->surface.palette());
     auto shown = std::make_unique<ShownAttributes>(runtime->surface.attributes());
     std::vector<DirtyRegion> uploads;
-    Starfield field;
-    field.enter(*runtime);
+    SceneContext scene = runtime->scene();
+    Starfield field(runtime->credits, runtime->font);
+    field.enter(scene, runtime->objectCount);
     for (auto _ : state) {
-        field.updateStars(*runtime);
-        field.drawStars(*runtime);
-        const DirtyTiles tiles = runtime->surface.takeDirtyTiles();
-        const DirtyTiles converted = drawChangedPixels(runtime->surface.attributes(), *shown, colours, tiles, layout, target);
+        field.updateStars(scene);
+        field.drawStars(scene);
+        const DirtyTiles tiles = runtime->surface.changes().takeTiles();
+        const DirtyTiles converted =
+            drawChangedPixels(runtime->surface.attributes(), *shown, colours, tiles, layout, target);
         collectTileRuns(converted, uploads);
         benchmark::DoNotOptimize(memory.data());
         benchmark::DoNotOptimize(uploads.data());
     }
 }
-BENCHMARK(starFrameShownInWindow)->Args({100, 1})->Args({100, 2})->Args({6553, 1})->Args({6553, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(starFrameShownInWindow)
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Args({6553, 1})
+    ->Args({6553, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "effects/orbit_dots_state.h"
 #include "effects/starfield_state.h"
 #include "intro/runtime.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ struct BenchRuntime {
 void starFrame(benchmark::State& state) {
     BenchRuntime bench(static_cast<std::int16_t>(state.range(0)));
     Runtime& runtime = *bench.runtime;
-    Starfield field;
-    field.enter(runtime);
+    SceneContext scene = runtime.scene();
+    Starfield field(runtime.credits, runtime.font);
+    field.enter(scene, runtime.objectCount);
     for (auto _ : state) {
-        field.updateStars(runtime);
-        field.drawStars(runtime);
+        field.updateStars(scene);
+        field.drawStars(scene);
         benchmark::DoNotOptimize(runtime.surface.attributes().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -43,12 +44,13 @@ void dotFrame(benchmark::State& state) {
     Runtime& runtime = *bench.runtime;
     runtime.surface.fillBox(PointI{0, 0}, PointI{639, 479}, 15);
     runtime.surface.fillBox(PointI{200, 100}, PointI{439, 379}, 3);
+    SceneContext scene = runtime.scene();
     OrbitDots orbit;
-    orbit.enter(runtime);
+    orbit.enter(scene, runtime.objectCount);
     for (auto _ : state) {
         orbit.turn();
-        orbit.moveDots(runtime);
-        orbit.drawDots(runtime);
+        orbit.moveDots();
+        orbit.drawDots(scene);
         benchmark::DoNotOptimize(runtime.surface.attributes().data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -15,7 +15,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(picture font settings music credits)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZARIZUDA_FUZZ=ON -DZARIZUDA_TESTS=OFF -DZARIZUDA_BENCH=OFF >/dev/null
+  -DZARIZUDA_FUZZ=ON -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=OFF -DZARIZUDA_BENCH=OFF >/dev/null
 cmake --build "$build" --target zarizuda_fuzz_targets
 
 # The font and the picture are read into buffers of 60000 and 40000 bytes: let inputs pass both.

@@ -16,7 +16,7 @@ which=("$@")
 extra_flags="-Wno-maybe-uninitialized"
 
 configure() {  # configure BUILD_DIR SANITIZERS
-  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARIZUDA_SANITIZE="$2" \
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARIZUDA_WERROR=ON -DZARIZUDA_SANITIZE="$2" \
     -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all $extra_flags" -DZARIZUDA_BENCH=OFF >/dev/null
 }
 

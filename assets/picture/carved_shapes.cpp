@@ -11,7 +11,9 @@ float segmentDistance(Point2 p, Point2 a, Point2 b) {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
     const float lengthSquared = dx * dx + dy * dy;
-    const float t = lengthSquared > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    const float t = lengthSquared > 0.0f
+                        ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f)
+                        : 0.0f;
     return length(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
@@ -20,10 +22,12 @@ float segmentDistance(Point2 p, Point2 a, Point2 b) {
 // table of the quarter circle, so the letters do not depend on the maths library.
 void appendArc(StrokePath& path, Point2 centre, float radius, int fromQuarter, int toQuarter) {
     // cos and sin of k * (pi / 2) / 6 for k = 0..6, the quarter circle in 6 steps.
-    static constexpr float cosines[7] = {1.0f, 0.96592583f, 0.86602540f, 0.70710678f, 0.5f, 0.25881905f, 0.0f};
+    static constexpr float cosines[7] = {1.0f, 0.96592583f, 0.86602540f, 0.70710678f,
+                                         0.5f, 0.25881905f, 0.0f};
     const int stepsPerQuarter = 6;
     const int direction = toQuarter >= fromQuarter ? 1 : -1;
-    for (int step = fromQuarter * stepsPerQuarter; step != toQuarter * stepsPerQuarter + direction; step += direction) {
+    for (int step = fromQuarter * stepsPerQuarter; step != toQuarter * stepsPerQuarter + direction;
+         step += direction) {
         const int within = ((step % (4 * stepsPerQuarter)) + 4 * stepsPerQuarter) % (4 * stepsPerQuarter);
         const int quarter = within / stepsPerQuarter;
         const int k = within % stepsPerQuarter;
@@ -121,7 +125,8 @@ CarvingLayout layOutCarving(int width, int height) {
     const float top = (h - letterHeight) / 2.0f;
     layout.letters.push_back(letterR(left, top, letterWidth, letterHeight, half));
     layout.letters.push_back(letterU(left + letterWidth + gap, top, letterWidth, letterHeight, half));
-    layout.letters.push_back(letterK(left + 2.0f * (letterWidth + gap), top, letterWidth, letterHeight, half));
+    layout.letters.push_back(
+        letterK(left + 2.0f * (letterWidth + gap), top, letterWidth, letterHeight, half));
     return layout;
 }
 

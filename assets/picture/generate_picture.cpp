@@ -5,8 +5,8 @@
 #include <string>
 
 #include "asset_error.h"
-#include "intro/error_stop.h"
 #include "marble_slab.h"
+#include "numeric/error_stop.h"
 #include "output_file.h"
 #include "palettes.h"
 #include "png_io.h"

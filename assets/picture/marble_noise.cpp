@@ -5,7 +5,8 @@
 namespace {
 
 std::uint32_t hashLattice(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-    std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<std::uint32_t>(y) * 0xD8163841u);
+    std::uint32_t h =
+        seed ^ (static_cast<std::uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<std::uint32_t>(y) * 0xD8163841u);
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -31,7 +32,8 @@ float valueNoise(float x, float y, std::uint32_t seed) {
     const float u = fade(x - static_cast<float>(cellX));
     const float v = fade(y - static_cast<float>(cellY));
     const float top = mix(latticeValue(cellX, cellY, seed), latticeValue(cellX + 1, cellY, seed), u);
-    const float bottom = mix(latticeValue(cellX, cellY + 1, seed), latticeValue(cellX + 1, cellY + 1, seed), u);
+    const float bottom =
+        mix(latticeValue(cellX, cellY + 1, seed), latticeValue(cellX + 1, cellY + 1, seed), u);
     return mix(top, bottom, v);
 }
 

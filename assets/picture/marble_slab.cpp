@@ -92,7 +92,8 @@ Stone stoneAt(Point2 p) {
     const float main = veinAt(smoothWave((p.x * 0.8f + p.y * 0.6f) / 150.0f + warp));
     const float crossWarp = fractalNoise(p.x / 70.0f + 31.0f, p.y / 70.0f, 5, veinSeed + 1u) * 1.2f;
     const float cross = veinAt(smoothWave((p.x * 0.55f - p.y * 0.83f) / 95.0f + crossWarp));
-    const float cloud = std::clamp((fractalNoise(p.x / 55.0f, p.y / 55.0f, 5, cloudSeed) - 0.5f) * 2.1f + 0.5f, 0.0f, 1.0f);
+    const float cloud =
+        std::clamp((fractalNoise(p.x / 55.0f, p.y / 55.0f, 5, cloudSeed) - 0.5f) * 2.1f + 0.5f, 0.0f, 1.0f);
     // Each vein has a thin bright core and a soft halo where it has stained the stone around it.
     const float veins = 0.5f * sharpened(main, 4) + 0.18f * sharpened(main, 2) + 0.35f * sharpened(cross, 5);
     const float tone = 0.12f + 0.36f * cloud + veins;
@@ -136,8 +137,9 @@ IndexedImage paintMarbleSlab(int width, int height) {
             const float letter = letterDistance(layout, p);
             if (slabDistance(layout, p) >= 0.0f || letter < 0.0f) continue;
             const Lighting lighting = lightingAt(layout, p);
-            picture.set(x, y, letter < letterBevel ? letterWallAttribute(lighting, x, y)
-                                                   : faceAttribute(stoneAt(p), lighting, x, y));
+            picture.set(x, y,
+                        letter < letterBevel ? letterWallAttribute(lighting, x, y)
+                                             : faceAttribute(stoneAt(p), lighting, x, y));
         }
     }
     return picture;

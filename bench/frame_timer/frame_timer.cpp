@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 struct SDL_Renderer;
@@ -110,7 +110,8 @@ int SDL_PollEvent(SDL_Event* event) {
 // The X types as the ABI passes them: Display*, Drawable, GC, XImage*, Bool.
 int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY,
                  int x, int y, unsigned int width, unsigned int height, int sendEvent) {
-    using Put = int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int);
+    using Put =
+        int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int);
     static const auto next = nextDefinition<Put>("XShmPutImage");
     static long long lastPut = 0;
     const long long now = nowNs();

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -17,12 +17,6 @@ constexpr int lastRow = DisplaySurface::height - 1;
 // The only bits a palette value may carry: red 0..5, green 8..13, blue 16..21.
 constexpr PaletteColor paletteFieldBits = 0x3F3F3F;
 constexpr PaletteColor unchangedColour = -1;
-
-// One world axis to a pixel coordinate. The subtraction and the product stay in extended
-// precision: rounding the product to double would move world x 0 from column 319 to 320.
-std::int16_t worldToPixel(long double world, double minimum, double scale) {
-    return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale));
-}
 
 // Scans of a row for the flood fill, eight pixels at a time: a whole-surface fill reads every
 // pixel three times.
@@ -49,9 +43,22 @@ int firstByteOtherThan(const std::uint8_t* bytes, int count, std::uint8_t value)
 
 const DisplaySurface::Palette& DisplaySurface::defaultPalette() {
     static const Palette standard = {{
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+        {0, 0, 0},
+        {0, 0, 42},
+        {0, 42, 0},
+        {0, 42, 42},
+        {42, 0, 0},
+        {42, 0, 42},
+        {42, 21, 0},
+        {42, 42, 42},
+        {21, 21, 21},
+        {21, 21, 63},
+        {21, 63, 21},
+        {21, 63, 63},
+        {63, 21, 21},
+        {63, 21, 63},
+        {63, 63, 21},
+        {63, 63, 63},
     }};
     return standard;
 }
@@ -60,14 +67,14 @@ void DisplaySurface::open() {
     pixels_.fill(0);
     palette_ = defaultPalette();
     foreground_ = lastAttribute;
-    windowOn_ = false;
-    markDirty(0, 0, lastColumn, lastRow);
-    paletteChanged_ = true;
+    window_.reset();
+    changes_.markBox(0, 0, lastColumn, lastRow);
+    changes_.markPalette();
 }
 
 void DisplaySurface::clear() {
     pixels_.fill(0);
-    markDirty(0, 0, lastColumn, lastRow);
+    changes_.markBox(0, 0, lastColumn, lastRow);
 }
 
 void DisplaySurface::setForeground(std::int16_t attribute) {
@@ -75,49 +82,17 @@ void DisplaySurface::setForeground(std::int16_t attribute) {
     foreground_ = static_cast<std::uint8_t>(attribute);
 }
 
-void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor color) {
+void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor colour) {
     const auto entry = static_cast<std::uint16_t>(attribute) & 0xFFu;
     if (entry > lastAttribute) stopWithError(errors::illegalFunctionCall);
-    if (color == unchangedColour) return;
-    if ((color & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
-    const auto bits = static_cast<std::uint32_t>(color);
-    const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu),
-                     static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
+    if (colour == unchangedColour) return;
+    if ((colour & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
+    const auto bits = static_cast<std::uint32_t>(colour);
+    const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu), static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
                      static_cast<std::uint8_t>((bits >> 16) & 0x3Fu)};
     if (palette_[entry] == value) return;
     palette_[entry] = value;
-    paletteChanged_ = true;
-}
-
-void DisplaySurface::AxisCache::keyOn(double minimum, double scale) {
-    if (keyed_ && minimum == minimum_ && scale == scale_) return;
-    minimum_ = minimum;
-    scale_ = scale;
-    keyed_ = true;
-    pixels_.fill(notCached);
-}
-
-// An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
-// A coordinate that overflows is never stored, so it stops the program every time it is met.
-std::int16_t DisplaySurface::AxisCache::mapped(std::int16_t world) const {
-    return worldToPixel(static_cast<float>(world), minimum_, scale_);
-}
-
-std::int16_t DisplaySurface::AxisCache::map(std::int16_t world, std::uint32_t slot) {
-    const std::int16_t pixel = mapped(world);
-    pixels_[slot] = pixel;
-    return pixel;
-}
-
-DisplaySurface::Pixel DisplaySurface::resolve(PointF point) const {
-    if (!windowOn_) return {roundToInt(point.x), roundToInt(point.y)};
-    return resolveWorld(point.x, point.y);
-}
-
-DisplaySurface::Pixel DisplaySurface::resolveWorld(long double x, long double y) const {
-    const std::int16_t px = worldToPixel(x, xmin_, sx_);
-    const std::int16_t py = worldToPixel(y, ymin_, sy_);
-    return {px, py};
+    changes_.markPalette();
 }
 
 std::uint8_t DisplaySurface::settleColour(std::int16_t colour) const {
@@ -141,7 +116,7 @@ void DisplaySurface::drawBox(Pixel a, Pixel b, std::uint8_t attribute) {
     const int y1 = std::min(bottom, lastRow);
     const auto runLength = static_cast<std::size_t>(x1 - x0 + 1);
     for (int row = y0; row <= y1; ++row) std::memset(&pixels_[index(x0, row)], attribute, runLength);
-    markDirty(x0, y0, x1, y1);
+    changes_.markBox(x0, y0, x1, y1);
 }
 
 void DisplaySurface::fillBox(PointI corner1, PointI corner2, std::int16_t colour) {
@@ -173,9 +148,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         std::uint8_t* pixels;
         std::uint8_t* covered;
         std::uint8_t border;
-        bool open(int x) const {
-            return pixels[x] != border && (covered == nullptr || covered[x] == 0);
-        }
+        bool open(int x) const { return pixels[x] != border && (covered == nullptr || covered[x] == 0); }
         // The first open pixel in x..right, or right + 1.
         int nextOpen(int x, int right) const {
             if (covered == nullptr) return x + firstByteOtherThan(pixels + x, right - x + 1, border);
@@ -190,8 +163,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         }
     };
     auto rowAt = [&](int y) {
-        return Row{&pixels_[index(0, y)], trackCovered ? &covered[index(0, y)] : nullptr,
-                   borderAttribute};
+        return Row{&pixels_[index(0, y)], trackCovered ? &covered[index(0, y)] : nullptr, borderAttribute};
     };
     struct Seed {
         std::int16_t x;
@@ -199,8 +171,7 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
     };
     std::vector<Seed> seeds;
     seeds.push_back({static_cast<std::int16_t>(origin.x), static_cast<std::int16_t>(origin.y)});
-    int changedLeft = origin.x, changedRight = origin.x, changedTop = origin.y,
-        changedBottom = origin.y;
+    int changedLeft = origin.x, changedRight = origin.x, changedTop = origin.y, changedBottom = origin.y;
 
     // From a covered run, one seed per stretch of open pixels in a neighbouring row.
     auto seedRow = [&](int left, int right, int y) {
@@ -231,31 +202,5 @@ void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t bo
         seedRow(left, right, seed.y - 1);
         seedRow(left, right, seed.y + 1);
     }
-    markDirty(changedLeft, changedTop, changedRight, changedBottom);
+    changes_.markBox(changedLeft, changedTop, changedRight, changedBottom);
 }
-
-void DisplaySurface::setWindow(float x1, float y1, float x2, float y2) {
-    const double wx1 = x1, wy1 = y1, wx2 = x2, wy2 = y2;
-    if (wx1 == wx2 || wy1 == wy2) stopWithError(errors::illegalFunctionCall);
-    const double xmin = std::min(wx1, wx2), xmax = std::max(wx1, wx2);
-    const double ymin = std::min(wy1, wy2), ymax = std::max(wy1, wy2);
-    const long double xSpan = static_cast<long double>(xmax) - static_cast<long double>(xmin);
-    const long double ySpan = static_cast<long double>(ymax) - static_cast<long double>(ymin);
-    xmin_ = xmin;
-    ymin_ = ymin;
-    sx_ = static_cast<double>(static_cast<long double>(lastColumn) / xSpan);
-    sy_ = static_cast<double>(static_cast<long double>(lastRow) / ySpan);
-    columns_.keyOn(xmin_, sx_);
-    rows_.keyOn(ymin_, sy_);
-    windowOn_ = true;
-}
-
-void DisplaySurface::resetWindow() { windowOn_ = false; }
-
-void DisplaySurface::waitVerticalRetrace() {
-    if (retraceWait_) retraceWait_();
-}
-
-DirtyRegion DisplaySurface::takeDirtyRegion() { return std::exchange(dirty_, DirtyRegion{}); }
-
-bool DisplaySurface::takePaletteChanged() { return std::exchange(paletteChanged_, false); }

@@ -4,16 +4,13 @@
 #include <cstdint>
 
 #include "display/display_surface.h"
-#include "intro/error_stop.h"
+#include "numeric/byte_order.h"
+#include "numeric/error_stop.h"
 
 namespace {
 
 constexpr std::size_t headerBytes = 4;
 constexpr int planeCount = 4;
-
-std::uint16_t readWord(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 bool knownAction(PutAction action) {
     const auto value = static_cast<std::int16_t>(action);
@@ -56,8 +53,8 @@ void DisplaySurface::putBlock(PointF point, std::span<const std::uint8_t> block,
 
 void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action) {
     if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall);
-    const int blockWidth = readWord(block, 0);
-    const int blockHeight = readWord(block, 2);
+    const int blockWidth = byte_order::readLe16(block, 0);
+    const int blockHeight = byte_order::readLe16(block, 2);
     const bool fits = at.x >= 0 && at.y >= 0 && blockWidth >= 1 && blockHeight >= 1 &&
                       at.x + blockWidth - 1 < width && at.y + blockHeight - 1 < height;
     if (!fits) stopWithError(errors::illegalFunctionCall);
@@ -73,5 +70,5 @@ void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, Pu
         for (int c = 0; c < blockWidth; ++c)
             target[c] = combine(target[c], blockAttribute(rowData, bytesPerPlaneRow, c), action);
     }
-    markDirty(at.x, at.y, at.x + blockWidth - 1, at.y + blockHeight - 1);
+    changes_.markBox(at.x, at.y, at.x + blockWidth - 1, at.y + blockHeight - 1);
 }

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

@@ -7,5 +7,5 @@ void putPicture(DisplaySurface& surface, std::vector<std::uint8_t>& pictureBuffe
     surface.floodFill(PointI{1, 1}, 15, -1);
     pictureBuffer.assign(pictureBufferBytes, 0);
     MemoryImageFile::load(fileName, pictureBuffer);
-    surface.putBlock(PointI{200, 100}, pictureBuffer, PutAction::Copy);
+    surface.putBlock(picturePosition, pictureBuffer, PutAction::Copy);
 }

@@ -10,6 +10,8 @@
 
 inline constexpr const char* pictureFileName = "mermer.bsv";
 inline constexpr std::size_t pictureBufferBytes = 10000 * 4;
+// Where the picture's top-left pixel goes: the block must fit the surface from here.
+inline constexpr PointI picturePosition{200, 100};
 
 void putPicture(DisplaySurface& surface, std::vector<std::uint8_t>& pictureBuffer,
                 const std::string& fileName = pictureFileName);

@@ -17,4 +17,4 @@ struct CurtainColumns {
 
 // One random number for the phase, then one per x = 0..640:
 // roundToInt(sin((x + wavePhase) / 100.0) * 6.0 + 13.0 + (r * 8.0 - 4.0)), at least 4.
-CurtainColumns drawCurtainColumns(RandomGenerator& random);
+CurtainColumns randomCurtainColumns(RandomGenerator& random);

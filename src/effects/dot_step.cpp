@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "display/display_surface.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
 
 constexpr float nearestStart = 50.0f;
-constexpr std::int16_t dotAttribute = 14;
-constexpr std::int16_t backgroundAttribute = 15;
 
 std::int16_t randomRadius(RandomGenerator& random) {
     // Exact in double precision: a 24-bit random number times 350.
@@ -63,8 +62,8 @@ void moveDot(Dot& dot, float phase) {
 
 void showDot(Dot& dot, DisplaySurface& surface) {
     dot.under = surface.getPixel(dot.x, dot.y);
-    const bool behindPicture = dot.prevX > dot.x && dot.under < backgroundAttribute;
-    if (!behindPicture) surface.setPixel(PointI{dot.x, dot.y}, dotAttribute);
+    const bool behindPicture = dot.prevX > dot.x && dot.under < attributes::background;
+    if (!behindPicture) surface.setPixel(PointI{dot.x, dot.y}, attributes::dot);
 }
 
 void drawDot(Dot& dot, DisplaySurface& surface) {

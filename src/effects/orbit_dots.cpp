@@ -1,11 +1,9 @@
-#include "effects/key_test.h"
 #include "effects/orbit_dots_state.h"
 #include "effects/scenes.h"
-#include "intro/runtime.h"
 
-void runOrbitDots(Runtime& runtime) {
+void runOrbitDots(SceneContext& scene, std::int16_t objectCount) {
     OrbitDots orbit;
-    orbit.enter(runtime);
-    // The world window stays set on return; the driver resets it.
-    while (!keyPressed(runtime)) orbit.runFrame(runtime);
+    orbit.enter(scene, objectCount);
+    // The frame loop of the orbit scene. The world window stays set on return; the driver resets it.
+    while (!scene.keyPressed()) orbit.runFrame(scene);
 }

@@ -1,12 +1,10 @@
 #include "effects/orbit_dots_state.h"
 
 #include "effects/palette_ramps.h"
-#include "intro/runtime.h"
+#include "effects/scene_constants.h"
 
 namespace {
 
-constexpr float windowLow = -200.0f;
-constexpr float windowHigh = 200.0f;
 constexpr float startPhase = 0.1f;
 constexpr float phaseStep = 0.05f;
 // The phase wraps here, not at 2 pi, as it always has.
@@ -14,34 +12,24 @@ constexpr float fullTurn = 6.28f;
 
 }  // namespace
 
-void OrbitDots::enter(Runtime& runtime) {
-    pollEvents(runtime);
-    const std::int16_t dotCount = runtime.objectCount;
-    pollEvents(runtime);
-    runtime.random.reseed(static_cast<double>(runtime.clock()));
-    pollEvents(runtime);
-    runtime.surface.setWindow(windowLow, windowLow, windowHigh, windowHigh);
-    pollEvents(runtime);
-    dots_ = placeDots(runtime.random, dotCount);
+void OrbitDots::enter(SceneContext& scene, std::int16_t dotCount) {
+    scene.random.reseed(static_cast<double>(scene.secondsSinceMidnight()));
+    scene.surface.setWindow(sceneWindowLow, sceneWindowLow, sceneWindowHigh, sceneWindowHigh);
+    dots_ = placeDots(scene.random, dotCount);
     count_ = static_cast<std::size_t>(animatedDotCount(dotCount));
-    pollEvents(runtime);
-    flashBackground(runtime);
+    flashBackground(scene.surface);
     for (Dot& dot : movingDots()) {
-        pollEvents(runtime);
         startDot(dot);
-        showDot(dot, runtime.surface);
+        showDot(dot, scene.surface);
     }
-    pollEvents(runtime);
     phase_ = startPhase;
 }
 
-void OrbitDots::runFrame(Runtime& runtime) {
-    pollEvents(runtime);
+void OrbitDots::runFrame(SceneContext& scene) {
     turn();
-    moveDots(runtime);
-    pollEvents(runtime);
-    runtime.surface.waitVerticalRetrace();
-    drawDots(runtime);
+    moveDots();
+    scene.waitVerticalRetrace();
+    drawDots(scene);
 }
 
 void OrbitDots::turn() {
@@ -49,16 +37,14 @@ void OrbitDots::turn() {
     if (phase_ > fullTurn) phase_ = phase_ - fullTurn;
 }
 
-void OrbitDots::moveDots(Runtime& runtime) {
+void OrbitDots::moveDots() {
     for (Dot& dot : movingDots()) {
-        pollEvents(runtime);
         moveDot(dot, phase_);
     }
 }
 
-void OrbitDots::drawDots(Runtime& runtime) {
+void OrbitDots::drawDots(SceneContext& scene) {
     for (Dot& dot : movingDots()) {
-        pollEvents(runtime);
-        drawDot(dot, runtime.surface);
+        drawDot(dot, scene.surface);
     }
 }

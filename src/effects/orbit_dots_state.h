@@ -6,19 +6,18 @@
 #include <span>
 
 #include "effects/dot_step.h"
-
-struct Runtime;
+#include "effects/scene_context.h"
 
 class OrbitDots {
 public:
     // The reseed, the world window, the 100 dots, the background flash, the first drawing and
     // the starting phase.
-    void enter(Runtime& runtime);
+    void enter(SceneContext& scene, std::int16_t objectCount);
     // One frame after the key test: turn, move, retrace wait, draw.
-    void runFrame(Runtime& runtime);
+    void runFrame(SceneContext& scene);
     void turn();
-    void moveDots(Runtime& runtime);
-    void drawDots(Runtime& runtime);
+    void moveDots();
+    void drawDots(SceneContext& scene);
 
     // The dots that move: the first min(count, 100).
     std::span<const Dot> animated() const { return std::span<const Dot>(dots_).first(count_); }

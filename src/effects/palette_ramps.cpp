@@ -2,25 +2,19 @@
 
 #include <cstdint>
 
-#include "effects/palette_color.h"
-#include "intro/runtime.h"
+#include "effects/palette_colour.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
 
 constexpr std::int16_t lastAttribute = 15;
 constexpr std::int16_t lastGradientEntry = 14;
-constexpr std::int16_t backgroundAttribute = 15;
-constexpr std::int16_t nearStarAttribute = 6;
-constexpr std::int16_t middleStarAttribute = 7;
-constexpr std::int16_t farStarAttribute = 8;
 constexpr PaletteColor black = 0;
 constexpr std::int16_t white = 63;
 
-// Every palette write is a step of its own, so the music may be refilled between two of them.
-void writeEntry(Runtime& runtime, std::int16_t attribute, PaletteColor colour) {
-    pollEvents(runtime);
-    runtime.surface.setPalette(attribute, colour);
+void writeEntry(DisplaySurface& surface, std::int16_t attribute, PaletteColor colour) {
+    surface.setPalette(attribute, colour);
 }
 
 // floorToInt(numerator * level / 4.0): the product is an integer, the division real.
@@ -30,41 +24,37 @@ std::int16_t quarterOf(int numerator, std::int16_t level) {
 
 }  // namespace
 
-void blackOut(Runtime& runtime) {
+StarGreys starGreysAt(std::int16_t level) { return {level, quarterOf(3, level), quarterOf(2, level)}; }
+
+void blackOut(DisplaySurface& surface) {
     for (std::int16_t attribute = 0; attribute <= lastAttribute; ++attribute)
-        writeEntry(runtime, attribute, black);
+        writeEntry(surface, attribute, black);
     // The background entry once more: the sequence has always ended that way.
-    writeEntry(runtime, backgroundAttribute, black);
+    writeEntry(surface, attributes::background, black);
 }
 
-void showGradient(Runtime& runtime) {
+void showGradient(DisplaySurface& surface) {
     for (std::int16_t i = 0; i <= lastGradientEntry; ++i) {
-        pollEvents(runtime);
         const std::int16_t blue = roundToInt(i * 4.5);
-        pollEvents(runtime);
         const std::int16_t green = roundToInt(i * 4.5);
-        pollEvents(runtime);
         // Negative above entry 7; the square makes red symmetric about it.
         const double b = (7 - i) / 4.0;
         const std::int16_t red = roundToInt(b * b * 15.0 + 1.0);
-        writeEntry(runtime, i, paletteColor(red, green, blue));
+        writeEntry(surface, i, paletteColour(red, green, blue));
     }
 }
 
-void fadeOutStarColors(Runtime& runtime) {
+void fadeOutStarColors(DisplaySurface& surface) {
     // 63, 61, ..., 1: 32 steps, so the near stars end at grey 1 rather than black.
     for (std::int16_t v = 63; v >= 0; v = static_cast<std::int16_t>(v - 2)) {
-        writeEntry(runtime, nearStarAttribute, grey(v));
-        pollEvents(runtime);
-        const std::int16_t threeQuarters = quarterOf(3, v);
-        writeEntry(runtime, middleStarAttribute, grey(threeQuarters));
-        pollEvents(runtime);
-        const std::int16_t half = quarterOf(2, v);
-        writeEntry(runtime, farStarAttribute, grey(half));
+        const StarGreys greys = starGreysAt(v);
+        writeEntry(surface, attributes::nearStar, grey(greys.near));
+        writeEntry(surface, attributes::middleStar, grey(greys.middle));
+        writeEntry(surface, attributes::farStar, grey(greys.far));
     }
 }
 
-void flashBackground(Runtime& runtime) {
-    writeEntry(runtime, backgroundAttribute, grey(white));
-    writeEntry(runtime, backgroundAttribute, black);
+void flashBackground(DisplaySurface& surface) {
+    writeEntry(surface, attributes::background, grey(white));
+    writeEntry(surface, attributes::background, black);
 }

@@ -13,4 +13,3 @@ Star placeStar(RandomGenerator& random) {
     star.z = static_cast<float>(static_cast<double>(random.nextUniform()) * 20.0 + 1.0);
     return star;
 }
-

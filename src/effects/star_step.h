@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "display/display_surface.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
 // Positions are in units of the scene's world window (-200, -200)-(200, 200).
@@ -43,8 +44,6 @@ Star placeStar(RandomGenerator& random);
 // scene's loops instead of costing two calls a star.
 namespace starStep {
 
-inline constexpr std::int16_t black = 0;
-inline constexpr std::int16_t nearStarAttribute = 6;
 inline constexpr float depthPerAttribute = 7.0f;
 
 // Additions of 16-bit integers keep 16 bits.
@@ -81,12 +80,12 @@ inline void updateStar(Star& star, Drift drift, const DisplaySurface& surface, R
 // Erase the star where it was drawn last frame, then draw it where the pixel is black, in
 // 6 + floorToInt(z / 7.0): 6 near, 7 middle, 8 far.
 inline void drawStar(Star& star, DisplaySurface& surface) {
-    if (star.under == starStep::black) surface.setPixel(PointI{star.prevX, star.prevY}, starStep::black);
-    const DisplaySurface::Place place = surface.placeOf(PointI{star.screenX, star.screenY});
+    if (star.under == attributes::black) surface.setPixel(PointI{star.prevX, star.prevY}, attributes::black);
+    const SurfacePixel place = surface.placeOf(PointI{star.screenX, star.screenY});
     star.under = surface.pixelAt(place);
-    if (star.under == starStep::black) {
-        const auto attribute =
-            static_cast<std::int16_t>(starStep::nearStarAttribute + floorToInt(star.z / starStep::depthPerAttribute));
+    if (star.under == attributes::black) {
+        const auto attribute = static_cast<std::int16_t>(attributes::nearStar +
+                                                         floorToInt(star.z / starStep::depthPerAttribute));
         surface.setPixelAt(place, attribute);
     }
 }

@@ -1,11 +1,11 @@
-#include "effects/key_test.h"
 #include "effects/scenes.h"
 #include "effects/starfield_state.h"
-#include "intro/runtime.h"
 
-void runStarfield(Runtime& runtime) {
-    Starfield field;
-    field.enter(runtime);
-    while (!keyPressed(runtime)) field.runFrame(runtime);
-    field.leave(runtime);
+void runStarfield(SceneContext& scene, std::int16_t objectCount, CreditsTable& credits,
+                  const BitmapFont& font) {
+    Starfield field(credits, font);
+    field.enter(scene, objectCount);
+    // The frame loop of the star scene.
+    while (!scene.keyPressed()) field.runFrame(scene);
+    field.leave(scene);
 }

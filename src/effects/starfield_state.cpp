@@ -1,26 +1,18 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
-#include <string_view>
 
-#include "effects/palette_color.h"
+#include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
-#include "intro/runtime.h"
+#include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
+#include "text/credits_table.h"
 #include "text/text_line_renderer.h"
 
 namespace {
 
-constexpr float windowLow = -200.0f;
-constexpr float windowHigh = 200.0f;
-constexpr std::int16_t bandTop = 233;
-constexpr std::int16_t bandBottom = 248;
 constexpr std::int16_t bandRight = 640;  // one past the surface; the fill clips it
-constexpr float lineTop = 233.0f;
-constexpr std::int16_t black = 0;
-constexpr std::int16_t starForeground = 6;
 constexpr double secondsPerLine = 1.0;
-constexpr std::string_view endMarker = ".end.";
 
 struct PaletteEntry {
     std::int16_t attribute;
@@ -34,120 +26,90 @@ constexpr PaletteEntry starPalette[] = {
     {6, 63, 63, 63}, {7, 48, 48, 48}, {8, 32, 32, 32}, {9, 0, 50, 63}, {12, 0, 63, 50},
 };
 
-void setStarWindow(Runtime& runtime) {
-    runtime.surface.setWindow(windowLow, windowLow, windowHigh, windowHigh);
+void setStarWindow(SceneContext& scene) {
+    scene.surface.setWindow(sceneWindowLow, sceneWindowLow, sceneWindowHigh, sceneWindowHigh);
 }
 
-void clearCreditBand(Runtime& runtime) {
-    runtime.surface.fillBox(PointI{0, bandTop}, PointI{bandRight, bandBottom}, black);
+void clearCreditBand(SceneContext& scene) {
+    scene.surface.fillBox(PointI{0, creditBandTop}, PointI{bandRight, creditBandBottom}, attributes::black);
 }
-
-double steadyNow(Runtime& runtime) { return runtime.platform.steadySeconds(); }
 
 }  // namespace
 
-void Starfield::enter(Runtime& runtime) {
+void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
     for (const PaletteEntry& entry : starPalette) {
-        pollEvents(runtime);
-        runtime.surface.setPalette(entry.attribute,
-                                   paletteColor(entry.red, entry.green, entry.blue));
+        scene.surface.setPalette(entry.attribute, paletteColour(entry.red, entry.green, entry.blue));
     }
-    pollEvents(runtime);
-    runtime.surface.setForeground(starForeground);
-    pollEvents(runtime);
-    setStarWindow(runtime);
-    pollEvents(runtime);
+    scene.surface.setForeground(attributes::nearStar);
+    setStarWindow(scene);
     // A count below 1 leaves the field empty; the credits and the key still work.
-    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(runtime.objectCount, 0));
+    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(objectCount, 0));
     stars_.assign(count, Star{});
     drift_ = Drift{};
     frameCount_ = 0;
-    pollEvents(runtime);
-    runtime.random.reseed(static_cast<double>(runtime.clock()));
+    scene.random.reseed(static_cast<double>(scene.secondsSinceMidnight()));
     for (Star& star : stars_) {
-        pollEvents(runtime);
-        star = placeStar(runtime.random);
+        star = placeStar(scene.random);
     }
-    pollEvents(runtime);
-    lastLineTime_ = steadyNow(runtime);
+    lastLineTime_ = scene.steadySeconds();
 }
 
-void Starfield::runFrame(Runtime& runtime) {
-    updateStars(runtime);
-    countFrame(runtime);
-    pollEvents(runtime);
-    runtime.surface.waitVerticalRetrace();
-    drawStars(runtime);
+void Starfield::runFrame(SceneContext& scene) {
+    updateStars(scene);
+    countFrame(scene);
+    scene.waitVerticalRetrace();
+    drawStars(scene);
 }
 
-void Starfield::updateStars(Runtime& runtime) {
+void Starfield::updateStars(SceneContext& scene) {
     for (Star& star : stars_) {
-        pollEvents(runtime);
-        updateStar(star, drift_, runtime.surface, runtime.random);
+        updateStar(star, drift_, scene.surface, scene.random);
     }
 }
 
-void Starfield::countFrame(Runtime& runtime) {
-    pollEvents(runtime);
+void Starfield::countFrame(SceneContext& scene) {
     frameCount_ = static_cast<std::int16_t>(frameCount_ + 1);
-    pollEvents(runtime);
     if (frameCount_ == framesPerDrift) {
         frameCount_ = 0;
-        chooseDrift(runtime);
-    } else if (lastLineTime_ + secondsPerLine < steadyNow(runtime)) {
-        showNextCreditLine(runtime);
+        chooseDrift(scene);
+    } else if (lastLineTime_ + secondsPerLine < scene.steadySeconds()) {
+        showNextCreditLine(scene);
     }
 }
 
-void Starfield::drawStars(Runtime& runtime) {
+void Starfield::drawStars(SceneContext& scene) {
     for (Star& star : stars_) {
-        pollEvents(runtime);
-        drawStar(star, runtime.surface);
+        drawStar(star, scene.surface);
     }
 }
 
-void Starfield::leave(Runtime& runtime) {
-    pollEvents(runtime);
-    runtime.surface.resetWindow();
-    pollEvents(runtime);
-    clearCreditBand(runtime);
-    pollEvents(runtime);
-    fadeOutStarColors(runtime);
-    pollEvents(runtime);
+void Starfield::leave(SceneContext& scene) {
+    scene.surface.resetWindow();
+    clearCreditBand(scene);
+    fadeOutStarColors(scene.surface);
     stars_.clear();
     stars_.shrink_to_fit();
     item_.clear();
 }
 
-void Starfield::chooseDrift(Runtime& runtime) {
-    const std::int16_t targetX = randomFieldCoordinate(runtime.random);
-    pollEvents(runtime);
-    const std::int16_t targetY = randomFieldCoordinate(runtime.random);
-    pollEvents(runtime);
+void Starfield::chooseDrift(SceneContext& scene) {
+    const std::int16_t targetX = randomFieldCoordinate(scene.random);
+    const std::int16_t targetY = randomFieldCoordinate(scene.random);
     // A fiftieth of a field coordinate: -40..40 per frame.
     drift_.x = roundToInt(targetX / 50.0);
     drift_.y = roundToInt(targetY / 50.0);
 }
 
-void Starfield::showNextCreditLine(Runtime& runtime) {
-    pollEvents(runtime);
-    item_ = runtime.credits.readItem();
-    pollEvents(runtime);
+void Starfield::showNextCreditLine(SceneContext& scene) {
+    item_ = credits_.readItem();
     // The table's last item marks its end: start again and show the first item in its place.
-    if (item_.find(endMarker) != std::string::npos) {
-        pollEvents(runtime);
-        runtime.credits.restart();
-        pollEvents(runtime);
-        item_ = runtime.credits.readItem();
+    if (item_.find(creditsEndMarker) != std::string::npos) {
+        credits_.restart();
+        item_ = credits_.readItem();
     }
-    pollEvents(runtime);
-    runtime.surface.resetWindow();
-    pollEvents(runtime);
-    clearCreditBand(runtime);
-    pollEvents(runtime);
-    drawCentredLine(runtime, item_, lineTop);
-    pollEvents(runtime);
-    setStarWindow(runtime);
-    pollEvents(runtime);
-    lastLineTime_ = steadyNow(runtime);
+    scene.surface.resetWindow();
+    clearCreditBand(scene);
+    drawCentredLine(scene.surface, font_, item_, creditLineTop);
+    setStarWindow(scene);
+    lastLineTime_ = scene.steadySeconds();
 }

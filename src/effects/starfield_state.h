@@ -7,35 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "effects/scene_context.h"
 #include "effects/star_step.h"
 
-struct Runtime;
+class BitmapFont;
+class CreditsTable;
 
 class Starfield {
 public:
     // A new drift every this many frames.
     static constexpr std::int16_t framesPerDrift = 50;
 
+    // The credit lines come from the table, drawn in the font.
+    Starfield(CreditsTable& credits, const BitmapFont& font) : credits_(credits), font_(font) {}
+
     // The five palette entries, the foreground, the world window, the stars (objectCount of
     // them; none for a count below 1), the reseed and the first credit stamp.
-    void enter(Runtime& runtime);
+    void enter(SceneContext& scene, std::int16_t objectCount);
     // One frame after the key test: update, count, retrace wait, draw.
-    void runFrame(Runtime& runtime);
-    void updateStars(Runtime& runtime);
+    void runFrame(SceneContext& scene);
+    void updateStars(SceneContext& scene);
     // Counts the frame. The 50th chooses a new drift and shows no line; any other frame shows
     // the next credit line once more than a second has passed since the last one.
-    void countFrame(Runtime& runtime);
-    void drawStars(Runtime& runtime);
+    void countFrame(SceneContext& scene);
+    void drawStars(SceneContext& scene);
     // Clears the credit band, fades the star colours and releases the stars.
-    void leave(Runtime& runtime);
+    void leave(SceneContext& scene);
 
     std::span<const Star> stars() const { return stars_; }
     Drift drift() const { return drift_; }
     std::int16_t frameCount() const { return frameCount_; }
 
 private:
-    void chooseDrift(Runtime& runtime);
-    void showNextCreditLine(Runtime& runtime);
+    void chooseDrift(SceneContext& scene);
+    void showNextCreditLine(SceneContext& scene);
 
     std::vector<Star> stars_;
     Drift drift_;
@@ -43,4 +48,6 @@ private:
     // Seconds on the platform's steady clock, which does not fall back at midnight.
     double lastLineTime_ = 0.0;
     std::string item_;
+    CreditsTable& credits_;
+    const BitmapFont& font_;
 };

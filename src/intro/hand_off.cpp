@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include "intro/error_report.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
+#include "numeric/file_descriptor.h"
 
 namespace {
 
 bool startsAsProgram(const std::array<char, 4>& head, ssize_t length) {
-    const bool elf = length >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
+    const bool elf = length >= 4 && std::memcmp(head.data(),
+                                                "\x7f"
+                                                "ELF",
+                                                4) == 0;
     const bool script = length >= 2 && head[0] == '#' && head[1] == '!';
     return elf || script;
 }
@@ -28,20 +32,16 @@ void checkGameProgram(const std::string& path) {
         if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
         stopWithError(errors::pathFileAccess);
     }
-    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
-        stopWithError(errors::pathFileAccess);
+    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) stopWithError(errors::pathFileAccess);
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
         if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
         stopWithError(errors::pathFileAccess);
     }
     std::array<char, 4> head{};
-    ssize_t length;
-    do {
-        length = ::read(fd, head.data(), head.size());
-    } while (length < 0 && errno == EINTR);
-    ::close(fd);
+    const ssize_t length = retryInterrupted([&] { return ::read(file.get(), head.data(), head.size()); });
+    file.close();
     if (length < 0 || !startsAsProgram(head, length)) stopWithError(errors::pathFileAccess);
 }
 

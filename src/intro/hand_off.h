@@ -13,5 +13,4 @@ void checkGameProgram(const std::string& path = gameProgramPath);
 // Replaces the process by the game program with argv[0] "ruk", the given arguments and the
 // environment unchanged. Returns only if execv failed: then it writes the two-line run-time
 // error report and returns 255.
-int execGameProgram(const std::vector<std::string>& arguments,
-                    const std::string& path = gameProgramPath);
+int execGameProgram(const std::vector<std::string>& arguments, const std::string& path = gameProgramPath);

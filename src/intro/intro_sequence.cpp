@@ -1,16 +1,17 @@
 #include "intro/intro_sequence.h"
 
+#include <functional>
 #include <new>
 
 #include "display/picture_step.h"
 #include "effects/palette_ramps.h"
 #include "effects/scenes.h"
 #include "intro/error_report.h"
-#include "intro/error_stop.h"
 #include "intro/hand_off.h"
 #include "intro/runtime.h"
 #include "intro/settings_file.h"
 #include "music/phrase_cycler.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 #include "text/bitmap_font.h"
 
@@ -44,52 +45,48 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
 
 }  // namespace
 
-int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArguments,
-                       HandOffMode mode) {
+int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode) {
     Runtime& rt = runtime;
-    pollEvents(rt);
-    rt.random.reseed(static_cast<double>(rt.clock()));
-    pollEvents(rt);
-    rt.surface.open();
-    rt.platform.openDisplay(rt.surface);
-    rt.platform.startSound(rt.sound);
-    pollEvents(rt);
-    rt.font = BitmapFont();
-    loadFont(fontFileName, rt.font);
-    pollEvents(rt);
-    readSettings(rt.objectCount);
-    pollEvents(rt);
-    rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f);
-    pollEvents(rt);
-    rt.phraseCounter = 1.0f;
-    pollEvents(rt);
-    PhraseCycler::queueNextPhrase(rt);
-    pollEvents(rt);
-    rt.eventTrap.enable();
-    pollEvents(rt);
-    rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt); });
-    pollEvents(rt);
-    runStarfield(rt);
-    pollEvents(rt);
-    rt.surface.clear();
-    pollEvents(rt);
-    blackOut(rt);
-    pollEvents(rt);
-    putPicture(rt.surface, rt.picture);
-    pollEvents(rt);
-    showGradient(rt);
-    pollEvents(rt);
-    runOrbitDots(rt);
-    pollEvents(rt);
-    rt.surface.resetWindow();
-    pollEvents(rt);
-    rt.eventTrap.suspend();
-    pollEvents(rt);
-    const std::int16_t firstWipeColour = 0;
-    runCurtainWipe(rt, firstWipeColour);
-    pollEvents(rt);
-    const std::int16_t secondWipeColour = 15;
-    runCurtainWipe(rt, secondWipeColour);
+    SceneContext scene = rt.scene();
+    // The steps in their order. The event poll runs before each one and once more before the
+    // hand-off; inside a step it runs where time passes (see Runtime).
+    const std::function<void()> steps[] = {
+        [&] { rt.random.reseed(static_cast<double>(scene.secondsSinceMidnight())); },
+        [&] {
+            rt.surface.open();
+            rt.platform.openDisplay(rt.surface);
+            rt.platform.startSound(rt.sound);
+        },
+        [&] { rt.font = loadFont(fontFileName); },
+        [&] { rt.objectCount = readSettings(); },
+        [&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); },
+        [&] { rt.phraseCounter = 1.0f; },
+        [&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); },
+        [&] { rt.eventTrap.enable(); },
+        [&] {
+            rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); });
+        },
+        [&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); },
+        [&] { rt.surface.clear(); },
+        [&] { blackOut(rt.surface); },
+        [&] { putPicture(rt.surface, rt.picture); },
+        [&] { showGradient(rt.surface); },
+        [&] { runOrbitDots(scene, rt.objectCount); },
+        [&] { rt.surface.resetWindow(); },
+        [&] { rt.eventTrap.suspend(); },
+        [&] {
+            const std::int16_t firstWipeColour = 0;
+            runCurtainWipe(scene, firstWipeColour);
+        },
+        [&] {
+            const std::int16_t secondWipeColour = 15;
+            runCurtainWipe(scene, secondWipeColour);
+        },
+    };
+    for (const auto& step : steps) {
+        pollEvents(rt);
+        step();
+    }
     pollEvents(rt);
     return handOff(rt, gameArguments, mode);
 }
@@ -117,8 +114,7 @@ int endWithReport(Runtime& runtime, const std::string& message, const std::strin
 
 }  // namespace
 
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
-                    HandOffMode mode) {
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode) {
     Runtime runtime(platform);
     try {
         return IntroSequence::run(runtime, gameArguments, mode);
@@ -133,5 +129,9 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
     } catch (const ProgramInterrupted& interrupted) {
         shutDown(runtime);
         return interrupted.exitStatus;
+    } catch (...) {
+        // The end of a virtual run, or anything unforeseen: the platform is shut down all the same.
+        shutDown(runtime);
+        throw;
     }
 }

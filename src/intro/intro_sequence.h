@@ -22,5 +22,4 @@ int run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOff
 // The whole program around the run: the error stop's report, prompt and exit status.
 // Returns the exit status (255 after an error stop).
 class Platform;
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments,
-                    HandOffMode mode);
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode);

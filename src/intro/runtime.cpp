@@ -1,23 +1,30 @@
 #include "intro/runtime.h"
 
-namespace {
-
-void waitForRetrace(Runtime& runtime) {
-    pollEvents(runtime);
-    while (!runtime.platform.waitForRetrace(runtime.surface)) pollEvents(runtime);
-    pollEvents(runtime);
-}
-
-}  // namespace
-
 Runtime::Runtime(Platform& platformToUse)
     : platform(platformToUse),
       sound(noteQueue, checkFlag),
-      music(sound, [this] { platform.waitForSoundProgress(); }),
+      music(sound,
+            [this] {
+                // The wait for sound progress is where the tune's time passes while a phrase
+                // is queued; the music event itself is held until the phrase is in.
+                platform.waitForSoundProgress();
+                pollEvents(*this);
+            }),
       eventTrap(sound, checkFlag) {
     platform.connect(checkFlag);
     sound.setWaker([this] { platform.wake(); });
-    surface.setRetraceWait([this] { waitForRetrace(*this); });
+}
+
+// Where a frame is presented: the platform shows the surface as the retrace tick begins.
+void Runtime::waitVerticalRetrace() {
+    pollEvents(*this);
+    while (!platform.waitForRetrace(surface)) pollEvents(*this);
+    pollEvents(*this);
+}
+
+bool Runtime::keyPressed() {
+    pollEvents(*this);
+    return !platform.pollKey().empty();
 }
 
 void serviceEvents(Runtime& runtime) {

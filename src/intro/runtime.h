@@ -1,12 +1,14 @@
 #pragma once
 // The one runtime context: the driver's globals, the surface, the music and the random generator.
-// The driver creates it and passes it by reference; tests create a fresh one per case.
+// The driver creates it and hands each scene only its scene context; tests create a fresh one
+// per case.
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "display/display_surface.h"
+#include "effects/scene_context.h"
 #include "intro/event_trap.h"
 #include "music/music_player.h"
 #include "music/note_queue.h"
@@ -16,15 +18,17 @@
 #include "text/bitmap_font.h"
 #include "text/credits_table.h"
 
-struct Runtime {
+struct Runtime : SceneEvents {
     explicit Runtime(Platform& platform);
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The seconds since midnight of the platform's time of day.
-    float clock() { return secondsSinceMidnight(platform.timeOfDay()); }
-    // "" or one removed keystroke.
-    std::string pollKey() { return platform.pollKey(); }
+    // Polls, then blocks until a retrace tick presents the surface, polling at every wake-up.
+    void waitVerticalRetrace() override;
+    // Polls, then takes one key if one was waiting.
+    bool keyPressed() override;
+    // What the scenes are given.
+    SceneContext scene() { return SceneContext{surface, random, platform, *this}; }
 
     Platform& platform;
     std::atomic<bool> checkFlag{false};
@@ -46,7 +50,8 @@ struct Runtime {
 // then the music event.
 void serviceEvents(Runtime& runtime);
 
-// Runs before every step: its common path is one load of the check flag.
+// The event poll, run where time passes (in every wait), once in every pass of a frame loop and
+// between the driver's steps. Its common path is one load of the check flag.
 inline void pollEvents(Runtime& runtime) {
     if (!runtime.checkFlag.load(std::memory_order_acquire)) return;
     serviceEvents(runtime);

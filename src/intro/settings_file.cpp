@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "intro/error_stop.h"
+#include "numeric/byte_order.h"
+#include "numeric/error_stop.h"
+#include "numeric/file_descriptor.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -18,21 +20,6 @@ namespace {
 constexpr int settingRecord = 25;
 constexpr int recordSize = 4;
 constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
-
-// Closes the file on every way out of the read.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void stopForErrno(int error) {
     if (error == EMFILE || error == ENFILE) stopWithError(errors::tooManyFiles);
@@ -72,9 +59,10 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
     std::array<unsigned char, recordSize> record{};
     std::size_t got = 0;
     while (got < record.size()) {
-        const ssize_t n = ::pread(fd, record.data() + got, record.size() - got,
-                                  settingOffset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retryInterrupted([&] {
+            return ::pread(fd, record.data() + got, record.size() - got,
+                           settingOffset + static_cast<off_t>(got));
+        });
         if (n < 0) stopForErrno(errno);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -84,14 +72,12 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
 
 }  // namespace
 
-void readSettings(std::int16_t& value, const std::string& fileName) {
+std::int16_t readSettings(const std::string& fileName) {
     const FileDescriptor file(openSettings(fileName));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) stopWithError(errors::pathFileAccess);
     if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied);
 
     const auto record = readRecord(file.get());
-    const std::uint32_t bits = std::uint32_t{record[0]} | std::uint32_t{record[1]} << 8 |
-                               std::uint32_t{record[2]} << 16 | std::uint32_t{record[3]} << 24;
-    value = roundToInt(std::bit_cast<float>(bits));
+    return roundToInt(byte_order::readLeFloat(record, 0));
 }

@@ -6,4 +6,5 @@
 
 inline constexpr const char* settingsFileName = "ruk.set";
 
-void readSettings(std::int16_t& value, const std::string& fileName = settingsFileName);
+// The record as a single-precision value, rounded to 16 bits; 0 when the file is shorter.
+std::int16_t readSettings(const std::string& fileName = settingsFileName);

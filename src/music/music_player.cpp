@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ public:
     explicit StringReader(std::string_view text) : text_(text) {}
 
     void skipBlanks() {
-        while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t'))
-            ++position_;
+        while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) ++position_;
     }
     bool atEnd() const { return position_ >= text_.size(); }
     char peek() const { return atEnd() ? '\0' : upper(text_[position_]); }

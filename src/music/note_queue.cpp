@@ -9,21 +9,21 @@
 
 int NoteQueue::used(std::uint32_t producedWord, std::uint32_t consumedWord) {
     const std::uint32_t distance =
-        (packIndex(producedWord) + positionModulus - packIndex(consumedWord)) % positionModulus;
+        (positionOf(producedWord) + positionModulus - positionOf(consumedWord)) % positionModulus;
     return static_cast<int>(distance);
 }
 
 std::uint16_t NoteQueue::tonesBetween(std::uint32_t producedWord, std::uint32_t consumedWord) {
-    return static_cast<std::uint16_t>((packTones(producedWord) - packTones(consumedWord)) & 0xFFFFu);
+    return static_cast<std::uint16_t>((tonesOf(producedWord) - tonesOf(consumedWord)) & 0xFFFFu);
 }
 
 bool NoteQueue::tryPush(const NoteEntry& entry) {
     const std::uint32_t mine = produced_.load(std::memory_order_relaxed);
     const std::uint32_t theirs = consumed_.load(std::memory_order_acquire);
     if (used(mine, theirs) >= capacity) return false;
-    const std::uint32_t position = packIndex(mine);
+    const std::uint32_t position = positionOf(mine);
     entries_[position % capacity] = entry;
-    const std::uint32_t tones = packTones(mine) + (entry.kind == EntryKind::Tone ? 1u : 0u);
+    const std::uint32_t tones = tonesOf(mine) + (entry.kind == EntryKind::Tone ? 1u : 0u);
     produced_.store(pack((position + 1) % positionModulus, tones), std::memory_order_seq_cst);
     return true;
 }
@@ -32,9 +32,9 @@ std::optional<NoteQueue::Taken> NoteQueue::pop() {
     const std::uint32_t mine = consumed_.load(std::memory_order_relaxed);
     const std::uint32_t theirs = produced_.load(std::memory_order_seq_cst);
     if (used(theirs, mine) == 0) return std::nullopt;
-    const std::uint32_t position = packIndex(mine);
+    const std::uint32_t position = positionOf(mine);
     const Taken taken{entries_[position % capacity], tonesBetween(theirs, mine)};
-    const std::uint32_t tones = packTones(mine) + (taken.entry.kind == EntryKind::Tone ? 1u : 0u);
+    const std::uint32_t tones = tonesOf(mine) + (taken.entry.kind == EntryKind::Tone ? 1u : 0u);
     consumed_.store(pack((position + 1) % positionModulus, tones), std::memory_order_release);
     return taken;
 }
@@ -53,4 +53,6 @@ int NoteQueue::size() const {
     return used(producedWord, consumedWord);
 }
 
-void NoteQueue::clear() { consumed_.store(produced_.load(std::memory_order_acquire), std::memory_order_release); }
+void NoteQueue::clear() {
+    consumed_.store(produced_.load(std::memory_order_acquire), std::memory_order_release);
+}

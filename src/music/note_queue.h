@@ -40,8 +40,8 @@ private:
     // entries (modulo 2^16) in the high half. Positions count modulo twice the capacity, so
     // that a full ring (positions 38 apart) and an empty one (equal positions) differ.
     static constexpr std::uint32_t positionModulus = 2 * capacity;
-    static std::uint32_t packIndex(std::uint32_t word) { return word & 0xFFFFu; }
-    static std::uint32_t packTones(std::uint32_t word) { return word >> 16; }
+    static std::uint32_t positionOf(std::uint32_t word) { return word & 0xFFFFu; }
+    static std::uint32_t tonesOf(std::uint32_t word) { return word >> 16; }
     static std::uint32_t pack(std::uint32_t position, std::uint32_t tones) {
         return ((tones & 0xFFFFu) << 16) | position;
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-struct Runtime;
+class MusicPlayer;
 
 namespace PhraseCycler {
 inline constexpr std::array<std::string_view, 4> phrases = {
@@ -13,5 +13,6 @@ inline constexpr std::array<std::string_view, 4> phrases = {
     "mb>c4<g4e6f4e4c6",
     "mb>c4<a4g6a6b6>c6n0",
 };
-void queueNextPhrase(Runtime& runtime);
+// Plays the phrase the counter names (1 to 4) and moves the counter on, from 4 back to 1.
+void queueNextPhrase(MusicPlayer& music, float& phraseCounter);
 }  // namespace PhraseCycler

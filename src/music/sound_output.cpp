@@ -1,6 +1,6 @@
 #include "music/sound_output.h"
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 SoundOutput::SoundOutput(NoteQueue& queue, std::atomic<bool>& checkFlag)
     : queue_(queue), checkFlag_(checkFlag) {}

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

@@ -15,8 +15,7 @@
 // program passes through here, many times a frame, so the common path is inline: lrint rounds in
 // the default rounding mode (ties to even, which nothing here changes) and gives a value far out
 // of range for NaN and infinities.
-inline std::int16_t roundToInt(double value,
-                               std::source_location where = std::source_location::current()) {
+inline std::int16_t roundToInt(double value, std::source_location where = std::source_location::current()) {
 #if defined(__SSE2__)
     // cvtsd2si: one instruction, and the "integer indefinite" for NaN or out of 32 bits.
     const long rounded = _mm_cvtsd_si32(_mm_set_sd(value));
@@ -27,29 +26,24 @@ inline std::int16_t roundToInt(double value,
     return static_cast<std::int16_t>(rounded);
 }
 // A single widens to a double exactly, so it rounds the same.
-inline std::int16_t roundToInt(float value,
-                               std::source_location where = std::source_location::current()) {
+inline std::int16_t roundToInt(float value, std::source_location where = std::source_location::current()) {
     return roundToInt(static_cast<double>(value), where);
 }
-std::int16_t roundToInt(long double value,
-                        std::source_location where = std::source_location::current());
+std::int16_t roundToInt(long double value, std::source_location where = std::source_location::current());
 
 // Nearest integer, ties to even, for values that may leave 16 bits (resolved pixel coordinates
 // are checked by the caller). "Overflow" on NaN or outside 32 bits.
-std::int32_t roundToInt32(long double value,
-                          std::source_location where = std::source_location::current());
+std::int32_t roundToInt32(long double value, std::source_location where = std::source_location::current());
 
 // Largest integer not above the value; "Overflow" outside 16 bits or on NaN.
-inline std::int16_t floorToInt(float value,
-                               std::source_location where = std::source_location::current()) {
+inline std::int16_t floorToInt(float value, std::source_location where = std::source_location::current()) {
     const double floored = std::floor(static_cast<double>(value));  // NaN fails the test below
     if (!(floored >= -32768.0 && floored <= 32767.0)) stopWithOverflow(where);
     return static_cast<std::int16_t>(floored);
 }
 
 // A real division; "Division by zero" when the divisor is zero.
-float divideReal(float dividend, float divisor,
-                 std::source_location where = std::source_location::current());
+float divideReal(float dividend, float divisor, std::source_location where = std::source_location::current());
 
 class RandomGenerator {
 public:

@@ -1,51 +1,67 @@
 #pragma once
-// Everything outside the system: the window, the retrace clock, the keyboard, the time of day,
-// the sound device and the console. SdlPlatform serves people; VirtualPlatform serves tests and
-// the capture tool with a virtual clock, scripted keys and captured frames and sound.
+// Everything outside the system, by role: the display with its retrace clock, the keyboard, the
+// clocks, the sound device and the console. Platform bundles the five roles; the driver receives
+// a Platform and hands each part of the intro only the role it uses. SdlPlatform serves people,
+// VirtualPlatform serves tests and the capture tool with a virtual clock, scripted keys and
+// captured frames and sound.
 
 #include <atomic>
-#include <stdexcept>
 #include <string>
 
 #include "numeric/numeric_conventions.h"
+#include "numeric/program_stop.h"
 
 class DisplaySurface;
 class SoundOutput;
 
 // Thrown by openDisplay when no display can be opened; the message says what to do.
-struct DisplayUnavailable : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct DisplayUnavailable : ProgramStop {
+    using ProgramStop::ProgramStop;
 };
 
 // Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM).
-struct ProgramInterrupted {
+struct ProgramInterrupted : ProgramStop {
+    explicit ProgramInterrupted(int status) : ProgramStop("interrupted"), exitStatus(status) {}
     int exitStatus;
 };
 
-class Platform {
+// The window that shows the surface, and the 60 Hz retrace clock that paces it. The surface is
+// passed in non-const because presenting it takes its change record.
+class PlatformDisplay {
 public:
-    virtual ~Platform() = default;
-
-    // The runtime's check flag: the platform raises it whenever pollEvents should call service().
-    virtual void connect(std::atomic<bool>& checkFlag) = 0;
-
+    virtual ~PlatformDisplay() = default;
     // Step 2: show the surface from now on.
-    virtual void openDisplay(const DisplaySurface& surface) = 0;
+    virtual void openDisplay(DisplaySurface& surface) = 0;
     // Blocks until a retrace tick has begun since the last call, or until wake() is called.
     // Returns true when a tick has begun. The surface as it stands when a tick begins is shown.
-    virtual bool waitForRetrace(const DisplaySurface& surface) = 0;
+    virtual bool waitForRetrace(DisplaySurface& surface) = 0;
     // Thread-safe: ends a waitForRetrace early (the sound output calls it on its event).
     virtual void wake() = 0;
-    // Called by pollEvents when the check flag was raised: a due refresh, window events.
+    // Called by the event poll when the check flag was raised: a due refresh, window events.
     // May throw ProgramInterrupted.
-    virtual void service(const DisplaySurface& surface) = 0;
+    virtual void service(DisplaySurface& surface) = 0;
+    // Returns the display to its state at start: window closed, video and audio shut down.
+    virtual void restoreDisplay() = 0;
+};
+
+class PlatformKeyboard {
+public:
+    virtual ~PlatformKeyboard() = default;
     // "" or one removed keystroke; never waits, never echoes.
     virtual std::string pollKey() = 0;
+};
 
+class PlatformClock {
+public:
+    virtual ~PlatformClock() = default;
     virtual TimeOfDay timeOfDay() = 0;
     // A clock that does not wrap at midnight, in seconds.
     virtual double steadySeconds() = 0;
+};
 
+class PlatformSound {
+public:
+    virtual ~PlatformSound() = default;
     // Runs the sound output from now on: its ticks are driven by the sample clock of the device,
     // or by a silent clock when there is none.
     virtual void startSound(SoundOutput& output) = 0;
@@ -53,11 +69,25 @@ public:
     virtual void waitForSoundProgress() = 0;
     // Stops driving the sound output; afterwards it is silent and no longer ticks.
     virtual void stopSound() = 0;
+};
 
+// The error report's prompt.
+class PlatformConsole {
+public:
+    virtual ~PlatformConsole() = default;
     // Standard input and output are both terminals.
     virtual bool consoleIsInteractive() = 0;
     // Answers "Hit any key to return to system": a key on the console or in the window.
     virtual void waitForAnyKey() = 0;
-    // Returns the display to its state at start: window closed, video and audio shut down.
-    virtual void restoreDisplay() = 0;
+};
+
+class Platform : public PlatformDisplay,
+                 public PlatformKeyboard,
+                 public PlatformClock,
+                 public PlatformSound,
+                 public PlatformConsole {
+public:
+    // The driver's check flag: any role raises it whenever the event poll should call service()
+    // (a due refresh, a window event, a signal, the sound output's event).
+    virtual void connect(std::atomic<bool>& checkFlag) = 0;
 };

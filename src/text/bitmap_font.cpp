@@ -5,7 +5,8 @@
 #include <new>
 
 #include "display/memory_image_file.h"
-#include "intro/error_stop.h"
+#include "numeric/byte_order.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -13,13 +14,6 @@ namespace {
 constexpr int bytesPerElement = 4;
 // The first load only has to reach the header; this is all the room it gets.
 constexpr int temporaryElements = 15000;
-
-// An element's four bytes, least significant first, as a single-precision value.
-float decodeElement(std::span<const std::uint8_t, bytesPerElement> bytes) {
-    const std::uint32_t bits = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                               (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
-    return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 
@@ -32,7 +26,7 @@ std::size_t BitmapFont::byteOffsetOf(int index) const {
 
 float BitmapFont::element(int index) const {
     const std::size_t offset = byteOffsetOf(index);
-    return decodeElement(std::span<const std::uint8_t>(bytes_).subspan(offset).first<bytesPerElement>());
+    return byte_order::readLeFloat(bytes_, offset);
 }
 
 std::span<const std::uint8_t> BitmapFont::bytesFrom(int index) const {
@@ -57,15 +51,13 @@ float glyphStride(float glyphWidth, float glyphHeight) {
     return bytesPerPlaneRow * (glyphHeight + 1.0f) * 4.0f + 4.0f;
 }
 
-std::int16_t fontUpperBound(float glyphCount, float stride) {
-    return roundToInt(glyphCount * stride + 4.0f);
-}
+std::int16_t fontUpperBound(float glyphCount, float stride) { return roundToInt(glyphCount * stride + 4.0f); }
 
 std::int16_t glyphStartElement(float glyphNumber, float stride) {
     return roundToInt(glyphNumber * stride - stride + 4.0f);
 }
 
-void loadFont(const std::string& fileName, BitmapFont& font) {
+BitmapFont loadFont(const std::string& fileName) {
     float width = 0.0f;
     float height = 0.0f;
     float count = 0.0f;
@@ -80,8 +72,10 @@ void loadFont(const std::string& fileName, BitmapFont& font) {
         count = temporary.glyphCount();
     }
     const float stride = glyphStride(width, height);
+    BitmapFont font;
     font.reallocate(fontUpperBound(count, stride));
     // The same file again, now into an array sized from its header; data past the array is
     // refused by the load.
     MemoryImageFile::load(fileName, font.storage());
+    return font;
 }

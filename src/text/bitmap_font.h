@@ -50,6 +50,6 @@ std::int16_t fontUpperBound(float glyphCount, float stride);
 // The element where glyph k's block starts: roundToInt(k * stride - stride + 4).
 std::int16_t glyphStartElement(float glyphNumber, float stride);
 
-// Reads the file twice: into a 60000-byte temporary to learn the header, then into `font`,
-// re-sized from that header.
-void loadFont(const std::string& fileName, BitmapFont& font);
+// Reads the file twice: into a 60000-byte temporary to learn the header, then into the font,
+// sized from that header.
+BitmapFont loadFont(const std::string& fileName);

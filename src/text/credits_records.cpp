@@ -9,11 +9,9 @@ namespace {
 // The opening: who made what, and the thanks.
 const std::string announcement =
     "Mavrik, presents, a game, PD game that is, by, Mavrik, graphix by, Mavrik, programming by";
-const std::string thanks =
-    "Mavrik, everything else by, Mavrik, many thanx to, Mavrik, and all beta testers";
+const std::string thanks = "Mavrik, everything else by, Mavrik, many thanx to, Mavrik, and all beta testers";
 const std::string testers = "Tilki, Karga, Baykus, Sincap, Kartal, Gece, Firtina, Duman, Zebo";
-const std::string lastTesterAndWaiting =
-    "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
+const std::string lastTesterAndWaiting = "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
 const std::string again = "here we go again,";
 
 // The second part: the title, then talk of the cheat codes hidden in the game.
@@ -24,10 +22,8 @@ const std::string cheatCodeTalk =
 const std::string hintTalk =
     "just one hint,,, look at the,, title screen,,, very closely,,"
     " simdi de turkce, oyunda gizli,, hileler var, bulursan, bize yaz,";
-const std::string oneCheatCode =
-    "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
-const std::string denial =
-    ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
+const std::string oneCheatCode = "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
+const std::string denial = ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
 const std::string maybeThereIs =
     "yok yok, saka yaptik, hile falan yok, ama belki de var, kim bilir, aramaya devam,"
     " iyi eglenceler,";
@@ -40,10 +36,24 @@ const std::string farewell =
 const std::vector<std::string>& CreditsTable::ourRecords() {
     // The opening runs twice, and its first record a third time before the second part.
     static const std::vector<std::string> records = {
-        announcement, thanks, testers, lastTesterAndWaiting, again,
-        announcement, thanks, testers, lastTesterAndWaiting, again,
-        announcement, titleAndYear, cheatCodeTalk, hintTalk, oneCheatCode,
-        denial, maybeThereIs, farewell,
+        announcement,
+        thanks,
+        testers,
+        lastTesterAndWaiting,
+        again,
+        announcement,
+        thanks,
+        testers,
+        lastTesterAndWaiting,
+        again,
+        announcement,
+        titleAndYear,
+        cheatCodeTalk,
+        hintTalk,
+        oneCheatCode,
+        denial,
+        maybeThereIs,
+        farewell,
     };
     return records;
 }

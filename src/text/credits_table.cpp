@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 

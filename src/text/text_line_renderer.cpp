@@ -1,7 +1,7 @@
 #include "text/text_line_renderer.h"
 
-#include "intro/error_stop.h"
-#include "intro/runtime.h"
+#include "display/display_surface.h"
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -21,46 +21,41 @@ unsigned char upperCased(char character) {
 
 bool isLetter(unsigned char upperCasedCode) { return upperCasedCode >= 'A' && upperCasedCode <= 'Z'; }
 
-void drawBlank(Runtime& runtime, float x, float y) {
-    runtime.surface.fillBox(PointF{x, y}, PointF{x + blankBoxWidth, y + blankBoxHeight},
-                            blankAttribute);
+void drawBlank(DisplaySurface& surface, float x, float y) {
+    surface.fillBox(PointF{x, y}, PointF{x + blankBoxWidth, y + blankBoxHeight}, blankAttribute);
 }
 
 }  // namespace
 
-void drawCentredLine(Runtime& runtime, std::string_view text, float y) {
-    pollEvents(runtime);
+void drawCentredLine(DisplaySurface& surface, const BitmapFont& font, std::string_view text, float y) {
     // Text is always placed in pixels, whatever window the caller had set.
-    runtime.surface.resetWindow();
-    pollEvents(runtime);
+    surface.resetWindow();
     const auto length = static_cast<float>(text.size());
-    const float x0 = centreColumn - length * advanceOf(runtime.font) / 2.0f;
-    drawTextAt(runtime, x0, y, text);
+    const float x0 = centreColumn - length * advanceOf(font) / 2.0f;
+    drawTextAt(surface, font, x0, y, text);
 }
 
-void drawTextAt(Runtime& runtime, float x0, float y, std::string_view text) {
-    const float advance = advanceOf(runtime.font);
+void drawTextAt(DisplaySurface& surface, const BitmapFont& font, float x0, float y, std::string_view text) {
+    const float advance = advanceOf(font);
     // x0 lies one advance left of the first character.
     for (std::size_t i = 1; i <= text.size(); ++i) {
-        pollEvents(runtime);
         const float x = static_cast<float>(i) * advance + x0;
         const unsigned char code = upperCased(text[i - 1]);
         if (code == ' ') {
-            drawBlank(runtime, x, y);
+            drawBlank(surface, x, y);
         } else if (isLetter(code)) {
             // Glyphs 1 to 26 are A to Z.
-            drawGlyph(runtime, x, y, runtime.font, static_cast<float>(code - 64));
+            drawGlyph(surface, x, y, font, static_cast<float>(code - 64));
         }
         // Anything else has no glyph in the font and leaves its cell as it was.
     }
 }
 
-void drawGlyph(Runtime& runtime, float x, float y, const BitmapFont& font, float glyphNumber) {
-    pollEvents(runtime);
+void drawGlyph(DisplaySurface& surface, float x, float y, const BitmapFont& font, float glyphNumber) {
     const float stride = glyphStride(font.glyphWidth(), font.glyphHeight());
     const std::int16_t start = glyphStartElement(glyphNumber, stride);
     // A glyph the font does not hold (a font of fewer glyphs) is a put outside the font's array;
     // the block is never read from memory that is not the font's.
     if (!font.holds(start)) stopWithError(errors::illegalFunctionCall);
-    runtime.surface.putBlock(PointF{x, y}, font.bytesFrom(start), PutAction::Copy);
+    surface.putBlock(PointF{x, y}, font.bytesFrom(start), PutAction::Copy);
 }

@@ -5,8 +5,8 @@
 
 #include "text/bitmap_font.h"
 
-struct Runtime;
+class DisplaySurface;
 
-void drawCentredLine(Runtime& runtime, std::string_view text, float y);
-void drawTextAt(Runtime& runtime, float x0, float y, std::string_view text);
-void drawGlyph(Runtime& runtime, float x, float y, const BitmapFont& font, float glyphNumber);
+void drawCentredLine(DisplaySurface& surface, const BitmapFont& font, std::string_view text, float y);
+void drawTextAt(DisplaySurface& surface, const BitmapFont& font, float x0, float y, std::string_view text);
+void drawGlyph(DisplaySurface& surface, float x, float y, const BitmapFont& font, float glyphNumber);

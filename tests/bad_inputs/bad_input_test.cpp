@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -66,7 +67,8 @@ Bytes withFontElement(Bytes font, std::size_t element, float value) {
 Bytes fontOfGlyphs(std::size_t glyphCount) {
     const Bytes whole = builtDataFile(introfolder::font);
     const std::size_t elements = glyphCount * fontElementsPerGlyph + 4;
-    const Bytes data(whole.begin() + headerSize, whole.begin() + static_cast<std::ptrdiff_t>(headerSize + 4 * elements));
+    const Bytes data(whole.begin() + headerSize,
+                     whole.begin() + static_cast<std::ptrdiff_t>(headerSize + 4 * elements));
     return withFontElement(memoryImage(data), 3, static_cast<float>(glyphCount));
 }
 
@@ -99,7 +101,7 @@ struct BadInput {
     const char* name;
     Runner runner;
     Preparation prepare;
-    const char* message;  // the report's message; nullptr: no error stop, the game is handed over
+    const char* message;        // the report's message; nullptr: no error stop, the game is handed over
     bool unprivileged = false;  // an unreadable file: run without root's rights, which read anything
 };
 
@@ -153,20 +155,24 @@ std::vector<BadInput> fontCases() {
         {"FontLengthPastTheEnd", r, writing(font, [] { return firstBytes(::font(), ::font().size() - 100); }),
          badFileMode},
         // The first load goes into 60000 bytes: a longer file is refused before anything is written.
-        {"FontLengthPastTheBuffer", r, writing(font, [] { return memoryImage(Bytes(60004, 0)); }), badFileMode},
+        {"FontLengthPastTheBuffer", r, writing(font, [] { return memoryImage(Bytes(60004, 0)); }),
+         badFileMode},
         // The second load goes into the array its header sizes: one glyph's worth.
         {"FontLongerThanItsHeaderSays", r, writing(font, [] { return withFontElement(::font(), 3, 1.0f); }),
          badFileMode},
         {"FontWidthNaN", r, writing(font, [] { return withFontElement(::font(), 1, notANumber); }), overflow},
-        {"FontHeightNaN", r, writing(font, [] { return withFontElement(::font(), 2, notANumber); }), overflow},
+        {"FontHeightNaN", r, writing(font, [] { return withFontElement(::font(), 2, notANumber); }),
+         overflow},
         {"FontCountNaN", r, writing(font, [] { return withFontElement(::font(), 3, notANumber); }), overflow},
         {"FontWidthHuge", r, writing(font, [] { return withFontElement(::font(), 1, 1e30f); }), overflow},
         {"FontCountHuge", r, writing(font, [] { return withFontElement(::font(), 3, 1e9f); }), overflow},
         // 300 glyphs of 68 elements: 20404 elements, past the 16384 an array may have.
-        {"FontCountPastTheLargestArray", r, writing(font, [] { return withFontElement(::font(), 3, 300.0f); }),
+        {"FontCountPastTheLargestArray", r,
+         writing(font, [] { return withFontElement(::font(), 3, 300.0f); }), subscript},
+        {"FontCountNegative", r, writing(font, [] { return withFontElement(::font(), 3, -1.0f); }),
          subscript},
-        {"FontCountNegative", r, writing(font, [] { return withFontElement(::font(), 3, -1.0f); }), subscript},
-        {"FontWidthNegative", r, writing(font, [] { return withFontElement(::font(), 1, -9.0f); }), subscript},
+        {"FontWidthNegative", r, writing(font, [] { return withFontElement(::font(), 1, -9.0f); }),
+         subscript},
         // The first credit line, about a second into the star scene, needs "M", glyph 13.
         {"FontOfTwelveGlyphs", r, writing(font, [] { return fontOfGlyphs(12); }), illegalCall},
         // No data at all: the header reads as zeros, a font without glyphs, and the first letter
@@ -203,8 +209,22 @@ std::vector<BadInput> zeroSettingCases() {
         {"Settings1Byte", r, writing(settings, ones(1)), nullptr},
         {"Settings3Bytes", r, writing(settings, ones(3)), nullptr},
         // The bytes of record 25 that are there make a value far below one half.
-        {"Settings97Bytes", r, writing(settings, [] { Bytes b(97, 0); b[96] = 0x7F; return b; }), nullptr},
-        {"Settings98Bytes", r, writing(settings, [] { Bytes b(98, 0); b[96] = b[97] = 0xFF; return b; }), nullptr},
+        {"Settings97Bytes", r,
+         writing(settings,
+                 [] {
+                     Bytes b(97, 0);
+                     b[96] = 0x7F;
+                     return b;
+                 }),
+         nullptr},
+        {"Settings98Bytes", r,
+         writing(settings,
+                 [] {
+                     Bytes b(98, 0);
+                     b[96] = b[97] = 0xFF;
+                     return b;
+                 }),
+         nullptr},
     };
 }
 
@@ -218,8 +238,10 @@ std::vector<BadInput> pictureCases() {
         {"PictureMissing", r, removing(picture), fileNotFound},
         {"PictureEmpty", r, writing(picture, [] { return Bytes{}; }), badFileMode},
         {"PictureOneByte", r, writing(picture, [] { return Bytes{0xFD}; }), badFileMode},
-        {"PictureWrongIdentifier", r, writing(picture, [] { return withFirstByte(::picture(), 0xFE); }), badFileMode},
-        {"PictureHeaderOnly", r, writing(picture, [] { return firstBytes(::picture(), headerSize); }), badFileMode},
+        {"PictureWrongIdentifier", r, writing(picture, [] { return withFirstByte(::picture(), 0xFE); }),
+         badFileMode},
+        {"PictureHeaderOnly", r, writing(picture, [] { return firstBytes(::picture(), headerSize); }),
+         badFileMode},
         {"PictureLengthPastTheEnd", r,
          writing(picture, [] { return firstBytes(::picture(), ::picture().size() - 1000); }), badFileMode},
         // The picture buffer holds 40000 bytes: a longer file is refused before anything is written.
@@ -245,7 +267,8 @@ std::vector<BadInput> gameCases() {
     return {
         {"GameMissing", r, removing(game), fileNotFound},
         {"GameIsADirectory", r, directoryFor(game), accessError},
-        {"GameNotExecutable", r, ::game("#!/bin/sh\necho started > game-started\n", notExecutable), accessError},
+        {"GameNotExecutable", r, ::game("#!/bin/sh\necho started > game-started\n", notExecutable),
+         accessError},
         {"GameNotAProgram", r, ::game("echo started > game-started\n", executable), accessError},
         {"PictureMissingInTheWindow", r, removing(introfolder::picture), fileNotFound},
         {"GameStarted", r, nothing(), nullptr},
@@ -261,7 +284,8 @@ std::string regexEscaped(const std::string& text) {
 
 // The whole of standard output is the report: a line break, the message and where, a line break.
 std::regex reportOf(const std::string& message) {
-    return std::regex("\r\n" + regexEscaped(message) + " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    return std::regex("\r\n" + regexEscaped(message) +
+                      " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 }
 
 struct Command {
@@ -274,7 +298,8 @@ Command withoutRootsRights(const IntroFolder& folder, Command command) {
     if (::geteuid() != 0) return command;
     fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
-    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", command.program};
+    std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          command.program};
     arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
     return {"/usr/bin/setpriv", arguments};
 }
@@ -376,10 +401,54 @@ std::vector<BadInput> joined(std::vector<BadInput> a, const std::vector<BadInput
     return a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadInputOnDummyDisplay, ::testing::ValuesIn(joined(fontCases(), settingsCases())),
+// `zarizuda-assets check` on the same folders: the intro's own message where the intro stops, the
+// summary where it reaches the hand-off, and nothing written, not even an empty "ruk.set".
+class BadInputChecked : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputChecked, SaysWhatTheIntroWouldSayAndWritesNothing) {
+    const BadInput& c = GetParam();
+    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+    IntroFolder folder;
+    c.prepare(folder);
+    std::vector<FileState> before;
+    for (const char* name :
+         {introfolder::font, introfolder::picture, introfolder::settings, introfolder::game})
+        before.push_back(fileState(folder / name));
+
+    Command command{builtProgram("zarizuda-assets"), {"check", folder.path().string()}};
+    if (c.unprivileged) command = withoutRootsRights(folder, command);
+    const ChildResult run = runChild(command.program, command.arguments, {.directory = folder.path()}, 60s);
+    ASSERT_TRUE(run.status.has_value());
+
+    if (c.message != nullptr) {
+        EXPECT_EQ(*run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("(the intro stops with \"" + std::string(c.message) + "\""),
+                  std::string::npos)
+            << "expected \"" << c.message << "\", got: " << run.output;
+    } else {
+        EXPECT_EQ(*run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("the intro runs to the hand-off of ./ruk\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1)
+            << "one summary line: " << run.output;
+    }
+    std::vector<FileState> after;
+    for (const char* name :
+         {introfolder::font, introfolder::picture, introfolder::settings, introfolder::game})
+        after.push_back(fileState(folder / name));
+    EXPECT_TRUE(after == before) << "check changed the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInputChecked,
+                         ::testing::ValuesIn(joined(joined(joined(fontCases(), settingsCases()),
+                                                           joined(zeroSettingCases(), pictureCases())),
+                                                    gameCases())),
                          caseName);
-INSTANTIATE_TEST_SUITE_P(Files, BadInputInCapture, ::testing::ValuesIn(joined(zeroSettingCases(), pictureCases())),
-                         caseName);
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInputOnDummyDisplay,
+                         ::testing::ValuesIn(joined(fontCases(), settingsCases())), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, BadInputInCapture,
+                         ::testing::ValuesIn(joined(zeroSettingCases(), pictureCases())), caseName);
 INSTANTIATE_TEST_SUITE_P(Files, BadInputOnXvfb, ::testing::ValuesIn(gameCases()), caseName);
 
 }  // namespace

@@ -42,7 +42,8 @@ std::vector<unsigned char> settingsHolding(float value) {
     std::vector<unsigned char> bytes(100, 0);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i) bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
     return bytes;
 }
 

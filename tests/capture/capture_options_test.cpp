@@ -16,9 +16,9 @@ TEST(CaptureOptions, DefaultsRunToTheHandOffWithKeysAt600And1200) {
 }
 
 TEST(CaptureOptions, EveryOptionTakesItsValueSeparatelyOrAfterAnEqualsSign) {
-    const CaptureOptions options = parseCaptureOptions(
-        {"--dir", "demo", "--clock=43200.25", "--keys", "5,3,3", "--frames", "out", "--every=10", "--audio",
-         "a.wav", "--until", "700", "--video=v.mp4"});
+    const CaptureOptions options =
+        parseCaptureOptions({"--dir", "demo", "--clock=43200.25", "--keys", "5,3,3", "--frames", "out",
+                             "--every=10", "--audio", "a.wav", "--until", "700", "--video=v.mp4"});
     EXPECT_EQ(options.directory, "demo");
     EXPECT_EQ(options.startHundredths, 4320025);
     EXPECT_EQ(options.keyTicks, (std::vector<std::int64_t>{5, 3, 3}));
@@ -30,7 +30,8 @@ TEST(CaptureOptions, EveryOptionTakesItsValueSeparatelyOrAfterAnEqualsSign) {
 }
 
 TEST(CaptureOptions, EverythingAfterTheDoubleDashGoesToTheGameUnchanged) {
-    const CaptureOptions options = parseCaptureOptions({"--until", "9", "--", "--until", "two words", "--", ""});
+    const CaptureOptions options =
+        parseCaptureOptions({"--until", "9", "--", "--until", "two words", "--", ""});
     EXPECT_EQ(options.untilTick, 9);
     EXPECT_EQ(options.gameArguments, (Arguments{"--until", "two words", "--", ""}));
 }
@@ -75,14 +76,15 @@ struct ClockCase {
 
 TEST(CaptureOptions, ClockIsReadInExactHundredths) {
     const ClockCase cases[] = {
-        {"0", 0}, {"43200", 4320000}, {"43200.25", 4320025}, {"43200.2", 4320020},
+        {"0", 0},    {"43200", 4320000},    {"43200.25", 4320025}, {"43200.2", 4320020},
         {"0.01", 1}, {"86399.99", 8639999}, {"00007.50", 750},
     };
     for (const auto& c : cases) EXPECT_EQ(parseClockHundredths(c.text), c.hundredths) << c.text;
 }
 
 TEST(CaptureOptions, ClockRefusesWhatIsNoTimeOfDayInHundredths) {
-    for (const char* text : {"", "86400", "99999", "100000", "-1", "1.", ".5", "1.234", "1e3", "12:00", " 1", "0x10"})
+    for (const char* text :
+         {"", "86400", "99999", "100000", "-1", "1.", ".5", "1.234", "1e3", "12:00", " 1", "0x10"})
         EXPECT_THROW(parseClockHundredths(text), UsageError) << "\"" << text << "\"";
 }
 

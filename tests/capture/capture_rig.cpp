@@ -37,7 +37,8 @@ CaptureRig::CaptureRig() {
     temporary_.write("run/ruk.set", settingsFile(500.0f));
 }
 
-ChildResult CaptureRig::capture(const std::vector<std::string>& arguments, const ChildProcess::Options& options) const {
+ChildResult CaptureRig::capture(const std::vector<std::string>& arguments,
+                                const ChildProcess::Options& options) const {
     std::vector<std::string> all{"--dir", "run"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     ChildProcess::Options inTop = options;

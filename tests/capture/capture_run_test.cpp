@@ -25,7 +25,8 @@ int creditPixels(const DecodedFrame& frame) {
     for (int y = creditBandTop; y <= creditBandBottom; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const std::uint8_t attribute = frame.at(x, y);
-            if ((attribute == 9 || attribute == 12) && frame.palette[attribute] != std::array<std::uint8_t, 3>{0, 0, 0})
+            if ((attribute == 9 || attribute == 12) &&
+                frame.palette[attribute] != std::array<std::uint8_t, 3>{0, 0, 0})
                 ++count;
         }
     return count;
@@ -41,7 +42,8 @@ protected:
 
 TEST_F(CaptureRun, SameOptionsWriteIdenticalFilesAndLeaveTheRunDirectoryAlone) {
     const auto before = CaptureRig::filesBelow(rig.runDirectory());
-    const std::vector<std::string> common{"--clock", "43200", "--keys", "300,600", "--until", "700", "--every", "50"};
+    const std::vector<std::string> common{"--clock", "43200", "--keys",  "300,600",
+                                          "--until", "700",   "--every", "50"};
     for (const std::string name : {"first", "second"}) {
         auto arguments = common;
         arguments.insert(arguments.end(), {"--frames", name, "--audio", name + ".wav"});
@@ -80,7 +82,8 @@ TEST_F(CaptureRun, FramesShowTheFirstCreditLineOnceTheFirstSecondHasPassed) {
 TEST_F(CaptureRun, SoundLastsExactlyTheTicksRun) {
     for (const int until : {1, 59, 700}) {
         const std::string name = "sound-" + std::to_string(until) + ".wav";
-        const ChildResult result = rig.capture({"--clock", "43200", "--until", std::to_string(until), "--audio", name});
+        const ChildResult result =
+            rig.capture({"--clock", "43200", "--until", std::to_string(until), "--audio", name});
         ASSERT_EQ(result.status, 0) << result.output;
         const auto bytes = readBytes(rig.top() / name);
         const std::size_t samples = static_cast<std::size_t>(until) * 48000 / 60;
@@ -89,7 +92,8 @@ TEST_F(CaptureRun, SoundLastsExactlyTheTicksRun) {
 }
 
 TEST_F(CaptureRun, UntilStopsAfterTheTickAskedForWithoutAHandOff) {
-    const ChildResult result = rig.capture({"--clock", "43200", "--until", "125", "--frames", "frames", "--every", "5"});
+    const ChildResult result =
+        rig.capture({"--clock", "43200", "--until", "125", "--frames", "frames", "--every", "5"});
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
     const auto frames = CaptureRig::filesBelow(rig.top() / "frames");
@@ -109,9 +113,11 @@ TEST_F(CaptureRun, WholeIntroEndsInTheHandOffLineWithTheGameArguments) {
 
 TEST_F(CaptureRun, MissingFontEndsInTheIntrosOwnReport) {
     fs::remove(rig.runDirectory() / "obli.fnt");
-    const ChildResult result = rig.capture({"--clock", "43200", "--audio", "sound.wav", "--frames", "frames"});
+    const ChildResult result =
+        rig.capture({"--clock", "43200", "--audio", "sound.wav", "--frames", "frames"});
     EXPECT_EQ(result.status, 255);
-    static const std::regex report("\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    static const std::regex report(
+        "\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
     // What had been seen and heard up to the stop is still written: nothing, before the first tick.
     EXPECT_EQ(readBytes(rig.top() / "sound.wav").size(), 44u);
@@ -120,13 +126,15 @@ TEST_F(CaptureRun, MissingFontEndsInTheIntrosOwnReport) {
 
 TEST_F(CaptureRun, BadCommandLinesGetOneUsageLineAndStatusTwo) {
     const std::vector<std::vector<std::string>> refused{
-        {"--until"}, {"--until", "0"}, {"--keys", "a,b"}, {"--every", "3"}, {"--clock", "90000"}, {"extra"},
-        {"--audio", "run/ruk.set"},  // the run's own files are never outputs
+        {"--until"},          {"--until", "0"}, {"--keys", "a,b"},          {"--every", "3"},
+        {"--clock", "90000"}, {"extra"},        {"--audio", "run/ruk.set"},  // the run's own files are never
+                                                                             // outputs
     };
     for (const auto& arguments : refused) {
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << arguments.front();
-        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]*usage: zarizuda-capture [^\n]*\n")))
+        EXPECT_TRUE(std::regex_match(result.output,
+                                     std::regex("zarizuda-capture: [^\n]*usage: zarizuda-capture [^\n]*\n")))
             << result.output;
     }
     EXPECT_EQ(readBytes(rig.runDirectory() / "ruk.set").size(), 100u);
@@ -169,9 +177,10 @@ TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {
     EXPECT_EQ(std::string(video.begin() + 4, video.begin() + 8), "ftyp");
     EXPECT_TRUE(video == readBytes(rig.top() / "two.mp4"));
     if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
-        const std::string probe = "ffprobe -v error -show_entries stream=codec_name,width,height,pix_fmt,r_frame_rate"
-                                  ",sample_rate,channels -of compact=p=0:nk=0 " +
-                                  (rig.top() / "one.mp4").string() + " > " + (rig.top() / "streams.txt").string();
+        const std::string probe =
+            "ffprobe -v error -show_entries stream=codec_name,width,height,pix_fmt,r_frame_rate"
+            ",sample_rate,channels -of compact=p=0:nk=0 " +
+            (rig.top() / "one.mp4").string() + " > " + (rig.top() / "streams.txt").string();
         ASSERT_EQ(std::system(probe.c_str()), 0);
         const auto streams = readBytes(rig.top() / "streams.txt");
         fs::remove(rig.top() / "streams.txt");
@@ -180,7 +189,8 @@ TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {
                   "codec_name=aac|sample_rate=48000|channels=1|r_frame_rate=0/0\n");
     }
     // Only the finished video is left behind, no temporary file.
-    EXPECT_EQ(CaptureRig::filesBelow(rig.top()).size(), 2u + CaptureRig::filesBelow(rig.runDirectory()).size());
+    EXPECT_EQ(CaptureRig::filesBelow(rig.top()).size(),
+              2u + CaptureRig::filesBelow(rig.runDirectory()).size());
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace {
 
 TEST(FramePalette, WidensSixBitComponentsToTheNearestEightBitValue) {
-    const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+    const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0},    {1, 4},    {31, 125},
+                                                           {32, 130}, {62, 251}, {63, 255}};
     for (const auto& [six, eight] : cases) EXPECT_EQ(shownComponent(six), eight) << int{six};
 }
 
@@ -27,7 +28,8 @@ protected:
     // Every attribute in turn, so each nibble position meets each value.
     static std::vector<std::uint8_t> pattern(int width, int height) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 16);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 16);
         return pixels;
     }
     static FramePalette rainbow() {
@@ -54,7 +56,8 @@ TEST_F(IndexedPngEncoderTest, FrameDecodesToTheSameAttributesAndPalette) {
         ASSERT_EQ(frame->palette.size(), 16u);
         for (std::size_t i = 0; i < 16; ++i) {
             const Rgb8 expected = rainbow()[i];
-            EXPECT_EQ(frame->palette[i], (std::array<std::uint8_t, 3>{expected.red, expected.green, expected.blue}));
+            EXPECT_EQ(frame->palette[i],
+                      (std::array<std::uint8_t, 3>{expected.red, expected.green, expected.blue}));
         }
     }
 }

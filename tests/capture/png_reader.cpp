@@ -55,12 +55,14 @@ bool decodeInto(ReadContext& context, DecodedFrame& frame, std::vector<png_bytep
     png_colorp colours = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &colours, &count) != 0)
-        for (int i = 0; i < count; ++i) frame.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+        for (int i = 0; i < count; ++i)
+            frame.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
     if (frame.bitDepth < 8) png_set_packing(png);  // one index per byte
     png_read_update_info(png, info);
     frame.indices.resize(png_get_rowbytes(png, info) * static_cast<std::size_t>(frame.height));
     rows.resize(static_cast<std::size_t>(frame.height));
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = frame.indices.data() + y * png_get_rowbytes(png, info);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = frame.indices.data() + y * png_get_rowbytes(png, info);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -52,8 +52,8 @@ TEST_F(SurfaceTest, ScenesWindowMapsWorldCoordinatesLikeTheOriginalRounding) {
         std::int16_t world;
         int column;
         int row;
-    } cases[] = {{-200, 0, 0},     {-100, 160, 120}, {-1, 318, 238},   {0, 319, 240},
-                 {1, 321, 241},    {100, 479, 359},  {199, 637, 478},  {200, 639, 479}};
+    } cases[] = {{-200, 0, 0},  {-100, 160, 120}, {-1, 318, 238},  {0, 319, 240},
+                 {1, 321, 241}, {100, 479, 359},  {199, 637, 478}, {200, 639, 479}};
     for (const float x1 : {-200.0f, 200.0f}) {  // corners in either order give the same window
         surface.setWindow(x1, x1, -x1, -x1);
         for (const auto& c : cases) {
@@ -70,10 +70,15 @@ TEST_F(SurfaceTest, ScenesWindowMapsWorldCoordinatesLikeTheOriginalRounding) {
 }
 
 TEST_F(SurfaceTest, RealPixelPointsRoundTiesToEven) {
-    surface.setPixel(PointF{2.5f, 3.5f}, 7);
-    surface.setPixel(PointF{-0.5f, 0.5f}, 8);
-    EXPECT_EQ(surface.attributeAt(2, 4), 7);
-    EXPECT_EQ(surface.attributeAt(0, 0), 8);
+    // Through a window of scale exactly 1 the ties stay ties, and round in extended precision.
+    for (const bool window : {false, true}) {
+        surface.clear();
+        if (window) surface.setWindow(0.0f, 0.0f, 639.0f, 479.0f);
+        surface.setPixel(PointF{2.5f, 3.5f}, 7);
+        surface.setPixel(PointF{-0.5f, 0.5f}, 8);
+        EXPECT_EQ(surface.attributeAt(2, 4), 7) << "window " << window;
+        EXPECT_EQ(surface.attributeAt(0, 0), 8) << "window " << window;
+    }
 }
 
 TEST_F(SurfaceTest, SetPixelSettlesColourAndIgnoresPointsOffTheSurface) {
@@ -167,9 +172,8 @@ TEST_F(SurfaceTest, SetPaletteRefusesBadAttributesAndColours) {
     const struct {
         std::int16_t attribute;
         PaletteColor colour;
-    } refused[] = {{16, 0},        {-1, 0},        {0x1F, -1},    {3, 64},     {3, 0xC0},
-                   {3, 64 * 256},  {3, 0x4000},    {3, 64 << 16}, {3, 1 << 22}, {3, 1 << 30},
-                   {3, -2},        {3, INT32_MIN}};
+    } refused[] = {{16, 0},     {-1, 0},       {0x1F, -1},   {3, 64},      {3, 0xC0}, {3, 64 * 256},
+                   {3, 0x4000}, {3, 64 << 16}, {3, 1 << 22}, {3, 1 << 30}, {3, -2},   {3, INT32_MIN}};
     for (const auto& c : refused) {
         SCOPED_TRACE(::testing::Message() << c.attribute << " " << c.colour);
         EXPECT_ERROR_STOP(surface.setPalette(c.attribute, c.colour), "Illegal function call");
@@ -229,11 +233,11 @@ protected:
                 const bool wall = (x == 150 && y >= 101 && y <= 189);
                 const Box frame{100, 100, 200, 200}, inside{101, 101, 199, 199};
                 const int expected = wall || (frame.contains(x, y) && !inside.contains(x, y)) ? 4
-                                     : inside.contains(x, y)                                 ? paint
-                                                                                             : outside;
+                                     : inside.contains(x, y)                                  ? paint
+                                                                                              : outside;
                 if (surface.attributeAt(x, y) != expected)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                         << int{surface.attributeAt(x, y)};
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") is " << int{surface.attributeAt(x, y)};
             }
         return ::testing::AssertionSuccess();
     }
@@ -279,46 +283,32 @@ TEST_F(SurfaceTest, BorderMinusOneMeansThePaint) {
 }
 
 TEST_F(SurfaceTest, TracksChangedPixelsForThePlatform) {
-    EXPECT_TRUE(surface.takePaletteChanged());  // open loads the palette
-    const DirtyRegion opened = surface.takeDirtyRegion();
-    EXPECT_EQ(opened.x0, 0);
-    EXPECT_EQ(opened.y1, 479);
-    EXPECT_TRUE(surface.takeDirtyRegion().empty());
-    EXPECT_FALSE(surface.takePaletteChanged());
+    EXPECT_TRUE(surface.changes().takePaletteChanged());  // open loads the palette
+    const DirtyTiles opened = surface.changes().takeTiles();
+    EXPECT_TRUE(opened.contains(0, 0));
+    EXPECT_TRUE(opened.contains(39, 29));
+    EXPECT_TRUE(surface.changes().takeTiles().empty());
+    EXPECT_FALSE(surface.changes().takePaletteChanged());
 
     surface.setPixel(PointI{5, 6}, 1);
-    surface.setPixel(PointI{10, 2}, 1);
     surface.setPixel(PointI{-1, 300}, 1);
     EXPECT_EQ(surface.getPixel(600, 400), 0);
-    const DirtyRegion pixels = surface.takeDirtyRegion();
-    EXPECT_EQ(pixels.x0, 5);
-    EXPECT_EQ(pixels.y0, 2);
-    EXPECT_EQ(pixels.x1, 10);
-    EXPECT_EQ(pixels.y1, 6);
+    const DirtyTiles pixels = surface.changes().takeTiles();
+    EXPECT_EQ(pixels.spanBits[6], 1u);
+    EXPECT_EQ(pixels.tileRow(18), 0u) << "a pixel off the surface marked a change";
 
     surface.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
-    const DirtyRegion box = surface.takeDirtyRegion();
-    EXPECT_EQ(box.x0, 630);
-    EXPECT_EQ(box.y0, 470);
-    EXPECT_EQ(box.x1, 639);
-    EXPECT_EQ(box.y1, 479);
+    const DirtyTiles box = surface.changes().takeTiles();
+    EXPECT_EQ(box.spanBits[470], std::uint64_t{1} << 39);
+    EXPECT_EQ(box.spanBits[469], 0u);
     surface.fillBox(PointI{650, 10}, PointI{700, 20}, 2);
-    EXPECT_TRUE(surface.takeDirtyRegion().empty());
+    EXPECT_TRUE(surface.changes().takeTiles().empty());
 
     surface.setPalette(2, -1);
     surface.setPalette(2, 0x002A00);  // the value it already has
-    EXPECT_FALSE(surface.takePaletteChanged());
+    EXPECT_FALSE(surface.changes().takePaletteChanged());
     surface.setPalette(2, 0);
-    EXPECT_TRUE(surface.takePaletteChanged());
-}
-
-TEST_F(SurfaceTest, RetraceWaitRunsTheInstalledWait) {
-    surface.waitVerticalRetrace();  // nothing installed: returns
-    int waits = 0;
-    surface.setRetraceWait([&] { ++waits; });
-    surface.waitVerticalRetrace();
-    surface.waitVerticalRetrace();
-    EXPECT_EQ(waits, 2);
+    EXPECT_TRUE(surface.changes().takePaletteChanged());
 }
 
 }  // namespace

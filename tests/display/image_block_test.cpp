@@ -50,15 +50,21 @@ TEST_F(ImageBlockTest, ActionsCombineWholeAttributes) {
         std::int16_t before;
         int after;
     } cases[] = {
-        {PutAction::Xor, 5, 0},   {PutAction::And, 10, 0},         {PutAction::Copy, 12, 5},
-        {PutAction::Xor, 7, 2},   {PutAction::InvertedCopy, 3, 10}, {PutAction::Or, 2, 7},
-        {PutAction::Or, 8, 13},   {PutAction::And, 7, 5},
+        {PutAction::Xor, 5, 0},
+        {PutAction::And, 10, 0},
+        {PutAction::Copy, 12, 5},
+        {PutAction::Xor, 7, 2},
+        {PutAction::InvertedCopy, 3, 10},
+        {PutAction::Or, 2, 7},
+        {PutAction::Or, 8, 13},
+        {PutAction::And, 7, 5},
+        // Bits both hold: only here do Or and Xor part (Xor gives 2).
+        {PutAction::Or, 7, 7},
     };
     for (const auto& c : cases) {
         surface.setPixel(PointI{20, 30}, c.before);
         surface.putBlock(PointI{20, 30}, five, c.action);
-        EXPECT_EQ(surface.attributeAt(20, 30), c.after)
-            << static_cast<int>(c.action) << " on " << c.before;
+        EXPECT_EQ(surface.attributeAt(20, 30), c.after) << static_cast<int>(c.action) << " on " << c.before;
     }
     EXPECT_EQ(countOf(0), DisplaySurface::width * DisplaySurface::height - 1);
 }
@@ -77,8 +83,9 @@ TEST_F(ImageBlockTest, NinePixelsWideUsesTwoBytesAndOnlyTheTopBitOfTheSecond) {
     surface.fillBox(PointI{0, 0}, PointI{20, 1}, 3);
     // Row 0 sets only pixel 8 in plane 0, with the spare bits of its second byte set; row 1 is
     // all ones in every plane.
-    const Bytes bytes = block(9, 2, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const Bytes bytes = block(
+        9, 2,
+        {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     surface.putBlock(PointI{0, 0}, bytes, PutAction::Copy);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(surface.attributeAt(x, 0), 0) << x;
     EXPECT_EQ(surface.attributeAt(8, 0), 1);
@@ -151,13 +158,14 @@ TEST_F(ImageBlockTest, BlockMayStartInsideALargerBuffer) {
 }
 
 TEST_F(ImageBlockTest, MarksTheBlockChanged) {
-    surface.takeDirtyRegion();
+    surface.changes().takeTiles();
     surface.putBlock(PointI{200, 100}, solidBlock(20, 3, 1), PutAction::Copy);
-    const DirtyRegion region = surface.takeDirtyRegion();
-    EXPECT_EQ(region.x0, 200);
-    EXPECT_EQ(region.y0, 100);
-    EXPECT_EQ(region.x1, 219);
-    EXPECT_EQ(region.y1, 102);
+    const DirtyTiles tiles = surface.changes().takeTiles();
+    // Columns 200..219 are spans 12 and 13, on rows 100..102 only.
+    for (int y = 99; y <= 103; ++y) {
+        const std::uint64_t expected = (y >= 100 && y <= 102) ? (std::uint64_t{3} << 12) : 0u;
+        EXPECT_EQ(tiles.spanBits[static_cast<std::size_t>(y)], expected) << "row " << y;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 
@@ -23,9 +24,12 @@ constexpr unsigned char untouched = 0xAA;
 Bytes imageFile(std::uint16_t length, std::size_t dataBytes, unsigned char identifier = 0xFD,
                 std::uint16_t segment = 0xA000, std::uint16_t offset = 0) {
     Bytes bytes{identifier,
-                static_cast<unsigned char>(segment & 0xFF), static_cast<unsigned char>(segment >> 8),
-                static_cast<unsigned char>(offset & 0xFF),  static_cast<unsigned char>(offset >> 8),
-                static_cast<unsigned char>(length & 0xFF),  static_cast<unsigned char>(length >> 8)};
+                static_cast<unsigned char>(segment & 0xFF),
+                static_cast<unsigned char>(segment >> 8),
+                static_cast<unsigned char>(offset & 0xFF),
+                static_cast<unsigned char>(offset >> 8),
+                static_cast<unsigned char>(length & 0xFF),
+                static_cast<unsigned char>(length >> 8)};
     for (std::size_t i = 0; i < dataBytes; ++i) bytes.push_back(static_cast<unsigned char>(i + 1));
     return bytes;
 }
@@ -117,10 +121,18 @@ TEST_F(MemoryImageFileTest, OpenFailuresNameWhatIsMissing) {
 }
 
 TEST_F(MemoryImageFileTest, UnreadableFileIsAnAccessError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     directory.write("locked.bin", imageFile(1, 1));
-    ::chmod((directory / "locked.bin").c_str(), 0);
-    EXPECT_ERROR_STOP(MemoryImageFile::load("locked.bin", destination), "Path/File access error");
+    ASSERT_EQ(::chmod((directory / "locked.bin").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(directory.path().c_str(), 0755), 0);
+    const int status = exitStatusWithoutRootsRights([this] {
+        try {
+            MemoryImageFile::load("locked.bin", destination);
+        } catch (const ErrorStop& stop) {
+            return stop.message() == "Path/File access error" && holdsData(0) ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(status, 0) << "1: another message or data written, 2: loaded, 3 or 4: not run unprivileged";
 }
 
 }  // namespace

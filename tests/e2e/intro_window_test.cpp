@@ -28,7 +28,9 @@ const std::string recordingGame =
     "#!/bin/sh\n"
     "{ for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_E2E_MARK\"; } > record.txt\n";
 
-std::string binDir() { return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin"; }
+std::string binDir() {
+    return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin";
+}
 
 // 6-bit palette component to the 8-bit value a screen shows.
 std::uint8_t shown(int c) { return static_cast<std::uint8_t>((c * 255 + 31) / 63); }
@@ -88,6 +90,8 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
                         .unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}});
     const auto window = x.findWindow("zarizuda", 10000);
     ASSERT_TRUE(window) << "no window appeared";
+    // A player looks for the game's name among the windows.
+    EXPECT_EQ(x.outputOf("xdotool getwindowname " + *window), "Ruk");
 
     std::this_thread::sleep_for(2500ms);
     const auto stars = x.screenshot();
@@ -174,12 +178,14 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
     environment["SDL_AUDIODRIVER"] = "dummy";
     std::vector<std::string> unset{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     if (!environment.contains("DISPLAY")) unset.push_back("DISPLAY");
-    const ChildResult result = runChild(binDir() + "/zarizuda", {},
-                                        {.directory = dir.path(), .environment = environment, .unset = unset}, 20s);
+    const ChildResult result =
+        runChild(binDir() + "/zarizuda", {},
+                 {.directory = dir.path(), .environment = environment, .unset = unset}, 20s);
     ASSERT_TRUE(result.status) << "the intro kept running without a display";
     EXPECT_EQ(*result.status, 255);
     EXPECT_EQ(result.output.substr(0, result.output.find(" in module")), std::string("\r\n") + c.report);
-    EXPECT_TRUE(std::regex_search(result.output, std::regex(" in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
+    EXPECT_TRUE(std::regex_search(result.output,
+                                  std::regex(" in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
         << result.output;
     EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
 }
@@ -187,7 +193,8 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntroWindowUnavailable,
     ::testing::Values(NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER"},
-                      NoDisplayCase{"NamedButUnreachable",
-                                    {{"DISPLAY", ":987"}},
-                                    "No display (DISPLAY=:987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
+                      NoDisplayCase{
+                          "NamedButUnreachable",
+                          {{"DISPLAY", ":987"}},
+                          "No display (DISPLAY=:987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -23,7 +23,7 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
         RandomGenerator random;
         random.setSeed(seed);
         RandomGenerator expected = random;
-        const CurtainColumns columns = drawCurtainColumns(random);
+        const CurtainColumns columns = randomCurtainColumns(random);
         EXPECT_EQ(columns.wavePhase, std::lround(expected.nextUniform() * 320.0)) << seed;
         EXPECT_GE(columns.wavePhase, 0);
         EXPECT_LE(columns.wavePhase, 320);
@@ -38,13 +38,13 @@ TEST(CurtainColumns, StepsLieBetween4And23AndTakeOneNumberEach) {
 
 TEST(RunCurtainWipe, CoversTheWholeSurfaceInTheColour) {
     SceneRig rig;
-    DisplaySurface& surface = rig.runtime.surface;
+    DisplaySurface& surface = rig.surface;
     surface.fillBox(PointI{100, 100}, PointI{500, 300}, 7);
     const std::int16_t first = 0;
     const std::int16_t second = 15;
-    runCurtainWipe(rig.runtime, first);
+    runCurtainWipe(rig.scene, first);
     EXPECT_TRUE(everyPixelIs(surface, 0));
-    runCurtainWipe(rig.runtime, second);
+    runCurtainWipe(rig.scene, second);
     EXPECT_TRUE(everyPixelIs(surface, 15));
 }
 
@@ -68,7 +68,7 @@ TEST(RunCurtainWipe, ShowsEachOf120PassesOnATickOfItsOwn) {
         if (tick == 120) lastPassCovered = everyPixelIs(surface, colour);
     });
     const std::int16_t wipeColour = colour;
-    runCurtainWipe(rig.runtime, wipeColour);
+    runCurtainWipe(rig.scene, wipeColour);
     EXPECT_EQ(rig.platform.tick(), 120);
     EXPECT_TRUE(firstPassCovered) << "every step is at least 4, so rows 0 to 4 after one pass";
     ASSERT_EQ(columnZeroRows.size(), 120u);
@@ -83,12 +83,47 @@ TEST(RunCurtainWipe, ShowsEachOf120PassesOnATickOfItsOwn) {
     EXPECT_TRUE(lastPassCovered) << "the slowest column reaches the bottom in the 120th pass";
 }
 
+TEST(RunCurtainWipe, APassFillsEachColumnToItsStepIncludingTheColumnItShares) {
+    SceneRig rig;
+    constexpr std::uint8_t colour = 5;
+    constexpr int shownPass = 10;  // 40 to 230 rows: no column has reached the bottom yet
+    RandomGenerator drawn = rig.random;
+    const CurtainColumns columns = randomCurtainColumns(drawn);
+    const auto rowsAfter = [&](int x) { return shownPass * columns.step[static_cast<std::size_t>(x)]; };
+    // Pixel column x of a column start belongs to that column's box and to its left neighbour's.
+    const auto expectedBottom = [&](int x) {
+        const int start = x - x % 10;
+        return x % 10 == 0 && x > 0 ? std::max(rowsAfter(start), rowsAfter(start - 10)) : rowsAfter(start);
+    };
+    bool leftNeighbourReachesFurther = false;
+    for (int x = 10; x <= 630; x += 10)
+        if (rowsAfter(x - 10) > rowsAfter(x)) leftNeighbourReachesFurther = true;
+    ASSERT_TRUE(leftNeighbourReachesFurther) << "this seed tests no shared column";
+
+    bool shown = false;
+    int wrongPixels = 0;
+    rig.platform.setTickObserver([&](std::int64_t tick, const DisplaySurface& surface) {
+        if (tick != shownPass) return;
+        shown = true;
+        for (int x = 0; x < DisplaySurface::width; ++x)
+            for (int y = 0; y < DisplaySurface::height; ++y) {
+                const bool inColour = surface.attributeAt(x, y) == colour;
+                if (inColour != (y <= expectedBottom(x)) && wrongPixels++ == 0)
+                    ADD_FAILURE() << "first wrong pixel: (" << x << ", " << y << ")";
+            }
+    });
+    const std::int16_t wipeColour = colour;
+    runCurtainWipe(rig.scene, wipeColour);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(wrongPixels, 0);
+}
+
 TEST(RunCurtainWipe, ReadsTheCallersColourForEveryFill) {
     SceneRig rig;
     std::int16_t colour = 4;
     rig.platform.setTickObserver([&](std::int64_t tick, const DisplaySurface&) {
         if (tick == 60) colour = 11;
     });
-    runCurtainWipe(rig.runtime, colour);
-    EXPECT_TRUE(everyPixelIs(rig.runtime.surface, 11));
+    runCurtainWipe(rig.scene, colour);
+    EXPECT_TRUE(everyPixelIs(rig.surface, 11));
 }

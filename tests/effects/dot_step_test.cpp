@@ -30,10 +30,9 @@ TEST(DotRow, SpacesTheRowsEvenlyDownTo175) {
     const struct {
         std::int16_t i, count, row;
     } cases[] = {
-        {1, 2, 0},      {2, 2, 175},     {1, 1, 175},
-        {1, 100, -172},  // -171.5 to even
-        {2, 100, -168},  {50, 100, 0},   {100, 100, 175},
-        {1, 250, -172},  {100, 250, 175},  // above 100: as for 100, so every row is on the surface
+        {1, 2, 0},       {2, 2, 175},  {1, 1, 175},     {1, 100, -172},  // -171.5 to even
+        {2, 100, -168},  {50, 100, 0}, {100, 100, 175}, {1, 250, -172},
+        {100, 250, 175},  // above 100: as for 100, so every row is on the surface
     };
     for (const auto& c : cases) EXPECT_EQ(dotRow(c.i, c.count), c.row) << c.i << " of " << c.count;
 }

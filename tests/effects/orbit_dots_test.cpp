@@ -22,16 +22,15 @@ bool drawnThisFrame(const Dot& dot) { return !(dot.prevX > dot.x && dot.under < 
 
 TEST(OrbitDots, EnterReseedsPlacesTheDotsFlashesAndDrawsThem) {
     SceneRig rig(100);
-    DisplaySurface& surface = rig.runtime.surface;
+    DisplaySurface& surface = rig.surface;
     putPicture(surface);
-    RandomGenerator expected = rig.runtime.random;
-    expected.reseed(static_cast<double>(
-        secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
+    RandomGenerator expected = rig.random;
+    expected.reseed(static_cast<double>(secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
     const DotTable expectedDots = placeDots(expected, 100);
 
     OrbitDots orbit;
-    orbit.enter(rig.runtime);
-    EXPECT_EQ(rig.runtime.random.seed(), expected.seed());
+    orbit.enter(rig.scene, rig.objectCount);
+    EXPECT_EQ(rig.random.seed(), expected.seed());
     EXPECT_TRUE(surface.windowOn());
     EXPECT_EQ(surface.palette()[15], (Rgb6{0, 0, 0}));
     EXPECT_FLOAT_EQ(orbit.phase(), 0.1f);
@@ -49,14 +48,14 @@ TEST(OrbitDots, EnterReseedsPlacesTheDotsFlashesAndDrawsThem) {
 TEST(OrbitDots, NeverDamagesThePictureOrTheBackground) {
     // With 100 dots every dot has a row of its own, so no two dots ever meet.
     SceneRig rig(100);
-    DisplaySurface& surface = rig.runtime.surface;
+    DisplaySurface& surface = rig.surface;
     putPicture(surface);
     const DisplaySurface::Attributes picture = surface.attributes();
     OrbitDots orbit;
-    orbit.enter(rig.runtime);
+    orbit.enter(rig.scene, rig.objectCount);
     int hiddenSeen = 0;
     for (int frame = 1; frame <= 150; ++frame) {
-        orbit.runFrame(rig.runtime);
+        orbit.runFrame(rig.scene);
         int drawn = 0;
         for (const Dot& dot : orbit.animated()) {
             if (drawnThisFrame(dot)) {
@@ -78,7 +77,7 @@ TEST(OrbitDots, NeverDamagesThePictureOrTheBackground) {
 TEST(OrbitDots, ThePhaseStartsAt015AndWrapsAt628) {
     SceneRig rig(0);
     OrbitDots orbit;
-    orbit.enter(rig.runtime);
+    orbit.enter(rig.scene, rig.objectCount);
     orbit.turn();
     EXPECT_FLOAT_EQ(orbit.phase(), 0.15f);
     bool wrapped = false;
@@ -101,14 +100,14 @@ TEST(RunOrbitDots, RunsWithAnyCountAndEndsOnAKey) {
     } cases[] = {{0, 0}, {-2, 0}, {1, 1}, {2, 2}, {100, 100}, {6553, 100}};
     for (const auto& c : cases) {
         SceneRig rig(c.count, {30});
-        putPicture(rig.runtime.surface);
-        const DisplaySurface::Attributes picture = rig.runtime.surface.attributes();
-        EXPECT_NO_THROW(runOrbitDots(rig.runtime)) << c.count;
+        putPicture(rig.surface);
+        const DisplaySurface::Attributes picture = rig.surface.attributes();
+        EXPECT_NO_THROW(runOrbitDots(rig.scene, rig.objectCount)) << c.count;
         EXPECT_EQ(rig.platform.tick(), 30) << c.count;
-        EXPECT_TRUE(rig.runtime.surface.windowOn()) << "the driver resets the window";
+        EXPECT_TRUE(rig.surface.windowOn()) << "the driver resets the window";
         std::size_t changed = 0;
         for (std::size_t p = 0; p < picture.size(); ++p)
-            if (rig.runtime.surface.attributes()[p] != picture[p]) ++changed;
+            if (rig.surface.attributes()[p] != picture[p]) ++changed;
         EXPECT_LE(changed, c.animated) << c.count;
         if (c.animated == 0) {
             EXPECT_EQ(changed, 0u) << c.count;
@@ -119,7 +118,7 @@ TEST(RunOrbitDots, RunsWithAnyCountAndEndsOnAKey) {
 TEST(RunOrbitDots, DrawsTheSameRandomNumbersWithOneDotAsWithAHundred) {
     SceneRig one(1, {3});
     SceneRig hundred(100, {3});
-    runOrbitDots(one.runtime);
-    runOrbitDots(hundred.runtime);
-    EXPECT_EQ(one.runtime.random.seed(), hundred.runtime.random.seed());
+    runOrbitDots(one.scene, one.objectCount);
+    runOrbitDots(hundred.scene, hundred.objectCount);
+    EXPECT_EQ(one.random.seed(), hundred.random.seed());
 }

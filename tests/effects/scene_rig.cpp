@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "text/bitmap_font.h"
-
 namespace {
 
 VirtualPlatformOptions optionsWith(std::vector<std::int64_t> keyTicks) {
@@ -31,8 +29,7 @@ void installSolidFont(BitmapFont& font) {
     putFloat(bytes, 8, count);
     for (int glyph = 1; glyph <= 26; ++glyph) {
         // Elements are numbered from 1, four bytes each.
-        auto at = static_cast<std::size_t>(
-            (glyphStartElement(static_cast<float>(glyph), stride) - 1) * 4);
+        auto at = static_cast<std::size_t>((glyphStartElement(static_cast<float>(glyph), stride) - 1) * 4);
         const std::uint8_t header[4] = {8, 0, 16, 0};
         std::memcpy(bytes.data() + at, header, sizeof header);
         at += sizeof header;
@@ -45,17 +42,16 @@ void installSolidFont(BitmapFont& font) {
     }
 }
 
-SceneRig::SceneRig(std::int16_t objectCount, std::vector<std::int64_t> keyTicks)
-    : platform(optionsWith(std::move(keyTicks))), runtime(platform) {
-    runtime.surface.open();
-    runtime.objectCount = objectCount;
-    installSolidFont(runtime.font);
+SceneRig::SceneRig(std::int16_t count, std::vector<std::int64_t> keyTicks)
+    : platform(optionsWith(std::move(keyTicks))), objectCount(count) {
+    surface.open();
+    installSolidFont(font);
     // Items of different lengths tell which one is on the screen.
-    runtime.credits = CreditsTable({"A,AB", "ABC,.end."});
+    credits = CreditsTable({"A,AB", "ABC,.end."});
 }
 
 void SceneRig::waitTicks(int ticks) {
-    for (int i = 0; i < ticks; ++i) runtime.surface.waitVerticalRetrace();
+    for (int i = 0; i < ticks; ++i) scene.waitVerticalRetrace();
 }
 
 int textPixelsInBand(const DisplaySurface& surface) {
@@ -71,16 +67,4 @@ int pixelsOf(const DisplaySurface& surface, std::uint8_t attribute) {
     for (const std::uint8_t pixel : surface.attributes())
         if (pixel == attribute) ++count;
     return count;
-}
-
-void PaletteRecorder::connect(std::atomic<bool>& checkFlag) {
-    checkFlag_ = &checkFlag;
-    VirtualPlatform::connect(checkFlag);
-    checkFlag.store(true);
-}
-
-void PaletteRecorder::service(const DisplaySurface& surface) {
-    if (palettes_.empty() || palettes_.back() != surface.palette())
-        palettes_.push_back(surface.palette());
-    checkFlag_->store(true);
 }

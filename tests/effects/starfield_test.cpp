@@ -18,8 +18,7 @@ int fieldCoordinate(float r) {
 // The generator as the scene leaves it after its reseed at the fixed start time.
 RandomGenerator reseededAtStart(const RandomGenerator& before) {
     RandomGenerator expected = before;
-    expected.reseed(static_cast<double>(
-        secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
+    expected.reseed(static_cast<double>(secondsSinceMidnight(timeOfDayFromHundredths(fixedStartHundredths))));
     return expected;
 }
 
@@ -27,18 +26,18 @@ RandomGenerator reseededAtStart(const RandomGenerator& before) {
 
 TEST(Starfield, EnterSetsTheStarColoursTheWindowAndTheFirstStars) {
     SceneRig rig(3);
-    const RandomGenerator before = rig.runtime.random;
-    Starfield field;
-    field.enter(rig.runtime);
+    const RandomGenerator before = rig.random;
+    Starfield field(rig.credits, rig.font);
+    field.enter(rig.scene, rig.objectCount);
 
-    const DisplaySurface::Palette& palette = rig.runtime.surface.palette();
+    const DisplaySurface::Palette& palette = rig.surface.palette();
     EXPECT_EQ(palette[6], (Rgb6{63, 63, 63}));
     EXPECT_EQ(palette[7], (Rgb6{48, 48, 48}));
     EXPECT_EQ(palette[8], (Rgb6{32, 32, 32}));
     EXPECT_EQ(palette[9], (Rgb6{0, 50, 63}));
     EXPECT_EQ(palette[12], (Rgb6{0, 63, 50}));
-    EXPECT_EQ(rig.runtime.surface.foreground(), 6);
-    EXPECT_TRUE(rig.runtime.surface.windowOn());
+    EXPECT_EQ(rig.surface.foreground(), 6);
+    EXPECT_TRUE(rig.surface.windowOn());
 
     RandomGenerator expected = reseededAtStart(before);
     ASSERT_EQ(field.stars().size(), 3u);
@@ -47,34 +46,34 @@ TEST(Starfield, EnterSetsTheStarColoursTheWindowAndTheFirstStars) {
         EXPECT_EQ(star.y, fieldCoordinate(expected.nextUniform()));
         EXPECT_FLOAT_EQ(star.z, expected.nextUniform() * 20.0f + 1.0f);
     }
-    EXPECT_EQ(rig.runtime.random.seed(), expected.seed());
+    EXPECT_EQ(rig.random.seed(), expected.seed());
 }
 
 TEST(Starfield, ChoosesANewDriftAtTheEndOfEvery50thFrame) {
     SceneRig rig(20);
-    Starfield field;
-    field.enter(rig.runtime);
-    for (int frame = 1; frame <= 49; ++frame) field.runFrame(rig.runtime);
+    Starfield field(rig.credits, rig.font);
+    field.enter(rig.scene, rig.objectCount);
+    for (int frame = 1; frame <= 49; ++frame) field.runFrame(rig.scene);
     EXPECT_EQ(field.drift().x, 0);
     EXPECT_EQ(field.drift().y, 0);
     EXPECT_EQ(field.frameCount(), 49);
 
     // Frame 50: the stars move (respawns draw too), then the drift takes the next two numbers.
-    field.updateStars(rig.runtime);
-    RandomGenerator expected = rig.runtime.random;
-    field.countFrame(rig.runtime);
+    field.updateStars(rig.scene);
+    RandomGenerator expected = rig.random;
+    field.countFrame(rig.scene);
     const int targetX = fieldCoordinate(expected.nextUniform());
     const int targetY = fieldCoordinate(expected.nextUniform());
     EXPECT_EQ(field.drift().x, static_cast<int>(std::nearbyint(targetX / 50.0)));
     EXPECT_EQ(field.drift().y, static_cast<int>(std::nearbyint(targetY / 50.0)));
     EXPECT_EQ(field.frameCount(), 0);
-    EXPECT_EQ(rig.runtime.random.seed(), expected.seed());
+    EXPECT_EQ(rig.random.seed(), expected.seed());
 
     // Frame 51 moves every star that stays by the new drift.
-    rig.runtime.surface.waitVerticalRetrace();
-    field.drawStars(rig.runtime);
+    rig.scene.waitVerticalRetrace();
+    field.drawStars(rig.scene);
     const std::vector<Star> before(field.stars().begin(), field.stars().end());
-    field.updateStars(rig.runtime);
+    field.updateStars(rig.scene);
     int stayed = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const Star& star = field.stars()[i];
@@ -88,27 +87,27 @@ TEST(Starfield, ChoosesANewDriftAtTheEndOfEvery50thFrame) {
 
 TEST(Starfield, ShowsTheFirstCreditLineOnlyAfterMoreThanASecond) {
     SceneRig rig(0);
-    Starfield field;
-    field.enter(rig.runtime);
+    Starfield field(rig.credits, rig.font);
+    field.enter(rig.scene, rig.objectCount);
     // Frame f checks the clock at tick f - 1: 60 ticks are exactly one second, not more.
     for (int frame = 1; frame <= 61; ++frame) {
-        field.runFrame(rig.runtime);
-        ASSERT_EQ(textPixelsInBand(rig.runtime.surface), 0) << "frame " << frame;
+        field.runFrame(rig.scene);
+        ASSERT_EQ(textPixelsInBand(rig.surface), 0) << "frame " << frame;
     }
-    field.runFrame(rig.runtime);
-    EXPECT_EQ(textPixelsInBand(rig.runtime.surface), 1 * glyphPixels);  // item 1, "A"
+    field.runFrame(rig.scene);
+    EXPECT_EQ(textPixelsInBand(rig.surface), 1 * glyphPixels);  // item 1, "A"
 }
 
 TEST(Starfield, SkipsTheLineInTheFrameWhoseCountReaches50AndNeverShowsTheEndMarker) {
     SceneRig rig(0);
-    Starfield field;
-    field.enter(rig.runtime);
+    Starfield field(rig.credits, rig.font);
+    field.enter(rig.scene, rig.objectCount);
     // A second and more between frames: a line is due in every frame.
     std::vector<int> shownLength;
     for (int frame = 1; frame <= 53; ++frame) {
         rig.waitTicks(61);
-        field.runFrame(rig.runtime);
-        shownLength.push_back(textPixelsInBand(rig.runtime.surface) / glyphPixels);
+        field.runFrame(rig.scene);
+        shownLength.push_back(textPixelsInBand(rig.surface) / glyphPixels);
     }
     // The items are "A", "AB", "ABC" and ".end.", which gives way to "A" again.
     std::vector<int> expected;
@@ -126,11 +125,11 @@ TEST(Starfield, SkipsTheLineInTheFrameWhoseCountReaches50AndNeverShowsTheEndMark
 
 TEST(Starfield, DrawsEachStarInItsDepthColourAndLeavesNoTrail) {
     SceneRig rig(200);
-    Starfield field;
-    field.enter(rig.runtime);
-    const DisplaySurface& surface = rig.runtime.surface;
+    Starfield field(rig.credits, rig.font);
+    field.enter(rig.scene, rig.objectCount);
+    const DisplaySurface& surface = rig.surface;
     for (int frame = 1; frame <= 120; ++frame) {
-        field.runFrame(rig.runtime);
+        field.runFrame(rig.scene);
         int drawn = 0;
         for (const Star& star : field.stars())
             if (star.under == 0) ++drawn;
@@ -145,13 +144,11 @@ TEST(Starfield, DrawsEachStarInItsDepthColourAndLeavesNoTrail) {
 }
 
 TEST(RunStarfield, EndsOnAKeyAndLeavesTheBandClearAndTheStarColoursFaded) {
-    const struct {
-        std::int16_t count;
-    } cases[] = {{0}, {-3}, {1}, {50}};
+    const struct { std::int16_t count; } cases[] = {{0}, {-3}, {1}, {50}};
     for (const auto& c : cases) {
         SceneRig rig(c.count, {100});
-        runStarfield(rig.runtime);
-        const DisplaySurface& surface = rig.runtime.surface;
+        runStarfield(rig.scene, rig.objectCount, rig.credits, rig.font);
+        const DisplaySurface& surface = rig.surface;
         // The key comes as tick 100 begins; that frame is finished, the next one is not begun.
         EXPECT_EQ(rig.platform.tick(), 100) << c.count;
         EXPECT_EQ(textPixelsInBand(surface), 0) << c.count;
@@ -170,7 +167,7 @@ TEST(RunStarfield, ShowsTheCreditsWhileItRuns) {
         const int length = (textPixelsInBand(surface) + glyphPixels / 2) / glyphPixels;
         if (lengths.empty() || lengths.back() != length) lengths.push_back(length);
     });
-    runStarfield(rig.runtime);
+    runStarfield(rig.scene, rig.objectCount, rig.credits, rig.font);
     // The succession of lines, without the empty bands between them.
     std::vector<int> lines;
     for (const int length : lengths)

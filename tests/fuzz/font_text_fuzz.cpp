@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/display_surface.h"
 #include "fuzz_check.h"
-#include "intro/runtime.h"
-#include "platform/virtual_platform.h"
 #include "scratch_folder.h"
 #include "text/bitmap_font.h"
 #include "text/text_line_renderer.h"
@@ -19,21 +18,19 @@ constexpr const char* everyLetter = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr float creditLineTop = 233.0f;
 
 struct Stage {
-    VirtualPlatform platform;
-    Runtime runtime{platform};
-    Stage() { runtime.surface.open(); }
+    DisplaySurface surface;
+    BitmapFont font;
+    Stage() { surface.open(); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto stage = std::make_unique<Stage>();
-    Runtime& runtime = stage->runtime;
     const std::string path = ScratchFolder::write("obli.fnt", data, size);
     try {
-        runtime.font = BitmapFont();
-        loadFont(path, runtime.font);
-        drawCentredLine(runtime, everyLetter, creditLineTop);
+        stage->font = loadFont(path);
+        drawCentredLine(stage->surface, stage->font, everyLetter, creditLineTop);
     } catch (const ErrorStop& stop) {
         requireMessageAmong(stop, {errors::badFileMode, errors::subscriptOutOfRange, errors::outOfMemory,
                                    errors::overflow, errors::illegalFunctionCall});

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 inline void requireThat(bool holds, const char* what) {
     if (holds) return;

@@ -11,9 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = ScratchFolder::write(settingsFileName, data, size);
-    std::int16_t value = 0;
     try {
-        readSettings(value, path);
+        readSettings(path);
     } catch (const ErrorStop& stop) {
         requireMessageAmong(stop, {errors::overflow});
     }

@@ -51,7 +51,9 @@ int pixelsOf(const Screenshot& shot, std::array<int, 3> rgb6) {
 bool showsStars(const Screenshot& s) {
     return pixelsOf(s, {63, 63, 63}) + pixelsOf(s, {48, 48, 48}) + pixelsOf(s, {32, 32, 32}) > 10;
 }
-bool showsThePicture(const Screenshot& s) { return pixelsOf(s, {1, 32, 32}) + pixelsOf(s, {2, 36, 36}) > 100; }
+bool showsThePicture(const Screenshot& s) {
+    return pixelsOf(s, {1, 32, 32}) + pixelsOf(s, {2, 36, 36}) > 100;
+}
 // The wipe's first pass covers the top row of the surface across all 640 columns; before the
 // wipes the gradient's dark red is only in the picture, which is 320 pixels wide.
 bool showsTheFirstWipe(const Screenshot& s) {
@@ -84,10 +86,10 @@ protected:
             return std::make_unique<IntroRun>(builtProgram("zarizuda"), folder_.path(), dummyDrivers(),
                                               displayVariables());
         }
-        return std::make_unique<IntroRun>(builtProgram("zarizuda"), folder_.path(),
-                                          std::map<std::string, std::string>{{"DISPLAY", x_->display()},
-                                                                             {"SDL_AUDIODRIVER", "dummy"}},
-                                          displayVariables());
+        return std::make_unique<IntroRun>(
+            builtProgram("zarizuda"), folder_.path(),
+            std::map<std::string, std::string>{{"DISPLAY", x_->display()}, {"SDL_AUDIODRIVER", "dummy"}},
+            displayVariables());
     }
 
     // Presses a key in the window and gives the next part time to begin.
@@ -120,9 +122,7 @@ protected:
         ASSERT_TRUE(shows(*shot)) << "the screen does not show " << what;
     }
 
-    bool windowStillThere() const {
-        return x_->run("xdotool search --class zarizuda >/dev/null 2>&1") == 0;
-    }
+    bool windowStillThere() const { return x_->run("xdotool search --class zarizuda >/dev/null 2>&1") == 0; }
 
     IntroFolder folder_;
     std::optional<XvfbServer> x_;

@@ -23,7 +23,8 @@ void pidfdSignal(int pidfd, int number) { ::syscall(SYS_pidfd_send_signal, pidfd
 }  // namespace
 
 IntroRun::IntroRun(const std::string& program, const std::filesystem::path& directory,
-                   const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset)
+                   const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& unset)
     : outputFile_(directory / "intro-output") {
     std::vector<std::string> argv{program};
     std::vector<std::string> envp = mergedEnvironment(environment, unset);

@@ -7,9 +7,9 @@
 
 #include <regex>
 
-#include "intro/error_stop.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "numeric/error_stop.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -62,9 +62,8 @@ TEST(ErrorReport, AFailedRunWritesTheReportAndEndsWith255) {
     const CurrentDirectory inside(dir.path());
     VirtualPlatform platform;
     int status = 0;
-    const std::string written = capturedStandardOutput(dir, [&] {
-        status = runIntroProgram(platform, {}, HandOffMode::Report);
-    });
+    const std::string written =
+        capturedStandardOutput(dir, [&] { status = runIntroProgram(platform, {}, HandOffMode::Report); });
     EXPECT_EQ(status, 255);
     EXPECT_TRUE(std::regex_match(
         written, std::regex("\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))

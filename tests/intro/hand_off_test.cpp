@@ -15,10 +15,13 @@
 
 namespace {
 
-// A game program that records its argv[0], its arguments (one per line) and its environment.
+// A game program that records its argv[0], its arguments (one per line) and its environment. As
+// a "#!" script it sees as $0 the path exec was given, not argv[0]; RECORDING_GAME, compiled, sees
+// argv[0].
 const std::string recordingGame =
     "#!/bin/sh\n"
-    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > record.txt\n";
+    "{ echo \"argv0=$0\"; for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_TEST_MARK\"; } > "
+    "record.txt\n";
 
 class HandOff : public ::testing::Test {
 protected:
@@ -27,6 +30,11 @@ protected:
     void writeGame(const std::string& name, const std::string& text, mode_t mode = 0755) {
         dir.write(name, text);
         ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+    }
+    void copyCompiledGame() {
+        std::filesystem::copy_file(RECORDING_GAME, dir / "ruk",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0755), 0);
     }
 
     // Runs the hand-off in a child inside the directory; returns its exit status.
@@ -60,10 +68,25 @@ protected:
 }  // namespace
 
 TEST_F(HandOff, TheGameReceivesTheArgumentsAndEnvironmentUnchanged) {
-    writeGame("ruk", recordingGame);
-    EXPECT_EQ(handOffInChild({"-level", "two words", "", "last"}), 0);
-    EXPECT_EQ(record(),
-              "argv0=./ruk\narg=[-level]\narg=[two words]\narg=[]\narg=[last]\nenv=kept\n");
+    const struct {
+        bool compiled;
+        const char* argv0;
+    } games[] = {
+        {false, "./ruk"},  // the path the game was started by
+        {true, "ruk"},     // the name the intro gives it
+    };
+    for (const auto& game : games) {
+        SCOPED_TRACE(game.compiled ? "compiled game" : "script game");
+        std::filesystem::remove(dir / "record.txt");
+        if (game.compiled) {
+            copyCompiledGame();
+        } else {
+            writeGame("ruk", recordingGame);
+        }
+        EXPECT_EQ(handOffInChild({"-level", "two words", "", "last"}), 0);
+        EXPECT_EQ(record(), std::string("argv0=") + game.argv0 +
+                                "\narg=[-level]\narg=[two words]\narg=[]\narg=[last]\nenv=kept\n");
+    }
 }
 
 TEST_F(HandOff, AGameOnlyOnThePathIsNeverRun) {

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 
@@ -22,7 +25,8 @@ namespace {
 std::vector<unsigned char> settingsBytes(std::size_t length, float value) {
     std::vector<unsigned char> bytes(std::max<std::size_t>(length, 100), 0x5A);
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[96 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
     bytes.resize(length);
     return bytes;
 }
@@ -38,6 +42,12 @@ class SettingsFile : public ::testing::Test {
 protected:
     TemporaryDirectory dir;
     std::string path() const { return (dir / "ruk.set").string(); }
+
+    // The read of a test of modes, by a child without root's rights in the opened-up directory.
+    int withoutRootsRights(const std::function<int()>& read) {
+        if (::chmod(dir.path().c_str(), 0755) != 0) return 5;
+        return exitStatusWithoutRootsRights(read);
+    }
 };
 
 }  // namespace
@@ -61,12 +71,10 @@ TEST_F(SettingsFile, ReadsRecord25AsASingleRoundedToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.write("ruk.set", settingsBytes(c.length, c.stored));
-        std::int16_t value = -1;
         if (c.expected) {
-            readSettings(value, path());
-            EXPECT_EQ(value, *c.expected);
+            EXPECT_EQ(readSettings(path()), *c.expected);
         } else {
-            EXPECT_ERROR_STOP(readSettings(value, path()), "Overflow");
+            EXPECT_ERROR_STOP(readSettings(path()), "Overflow");
         }
     }
 }
@@ -78,8 +86,7 @@ TEST_F(SettingsFile, LeavesTheFileExactlyAsItWas) {
     ASSERT_EQ(::stat(path().c_str(), &before), 0);
     ::usleep(20000);
 
-    std::int16_t value = 0;
-    readSettings(value, path());
+    readSettings(path());
 
     struct stat after {};
     ASSERT_EQ(::stat(path().c_str(), &after), 0);
@@ -92,15 +99,21 @@ TEST_F(SettingsFile, LeavesTheFileExactlyAsItWas) {
 TEST_F(SettingsFile, AReadOnlyFileReadsNormally) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0444), 0);
-    std::int16_t value = 0;
-    readSettings(value, path());
-    EXPECT_EQ(value, 25);
+    const int status = withoutRootsRights([this] {
+        std::int16_t value = 0;
+        try {
+            value = readSettings(path());
+        } catch (const ErrorStop& stop) {
+            std::fprintf(stderr, "error stop: %s\n", stop.message().c_str());
+            return 1;
+        }
+        return value == 25 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: an error stop, 2: another value, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
-    std::int16_t value = -1;
-    readSettings(value, path());
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(readSettings(path()), 0);
     struct stat info {};
     ASSERT_EQ(::stat(path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -109,31 +122,21 @@ TEST_F(SettingsFile, AMissingFileIsCreatedEmptyAndReadsAsZero) {
 
 TEST_F(SettingsFile, ADirectoryIsAnAccessError) {
     ASSERT_EQ(::mkdir(path().c_str(), 0755), 0);
-    std::int16_t value = 0;
-    EXPECT_ERROR_STOP(readSettings(value, path()), "Path/File access error");
+    EXPECT_ERROR_STOP(readSettings(path()), "Path/File access error");
 }
 
 TEST_F(SettingsFile, AnUnreadableFileIsAnAccessError) {
     dir.write("ruk.set", settingsBytes(100, 25.0f));
     ASSERT_EQ(::chmod(path().c_str(), 0), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    // Root reads every file, so the read is made by a child that gives its rights up first.
-    const pid_t reader = ::fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        std::int16_t value = 0;
+    const int status = withoutRootsRights([this] {
         try {
-            readSettings(value, path());
+            readSettings(path());
         } catch (const ErrorStop& stop) {
-            ::_exit(stop.message() == "Path/File access error" ? 0 : 1);
+            return stop.message() == "Path/File access error" ? 0 : 1;
         }
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: read normally, 3: no unprivileged user";
+        return 2;
+    });
+    EXPECT_EQ(status, 0) << "1: another message, 2: read normally, 3 to 5: not run unprivileged";
 }
 
 TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
@@ -160,13 +163,11 @@ TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     ASSERT_EQ(answer, 'y');
 
-    std::int16_t value = 0;
-    EXPECT_ERROR_STOP(readSettings(value, path()), "Permission denied");
+    EXPECT_ERROR_STOP(readSettings(path()), "Permission denied");
 
     (void)!::write(release[1], "x", 1);
     int status = 0;
     ::waitpid(writer, &status, 0);
     for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-    readSettings(value, path());
-    EXPECT_EQ(value, 25);
+    EXPECT_EQ(readSettings(path()), 25);
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 #include "display/display_surface.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +26,10 @@ constexpr std::int64_t orbitSceneKey = 600;
 // What the run looked like as one tick began.
 struct TickView {
     DisplaySurface::Palette palette;
-    int starPixels = 0;       // attributes 6..8 outside the picture's rectangle
-    int dotPixels = 0;        // attribute 14 outside the picture's rectangle
-    std::uint8_t topLeft = 0;     // what the wipes cover first
-    std::uint8_t bottomRight = 0; // and last
+    int starPixels = 0;            // attributes 6..8 outside the picture's rectangle
+    int dotPixels = 0;             // attribute 14 outside the picture's rectangle
+    std::uint8_t topLeft = 0;      // what the wipes cover first
+    std::uint8_t bottomRight = 0;  // and last
 };
 
 TickView viewOf(const DisplaySurface& surface) {
@@ -51,9 +51,9 @@ TickView viewOf(const DisplaySurface& surface) {
 
 Rgb6 grey(std::uint8_t g) { return {g, g, g}; }
 
-const Rgb6 gradient[15] = {{47, 0, 0},   {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
-                           {5, 22, 22},  {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
-                           {9, 45, 45},  {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
+const Rgb6 gradient[15] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+                           {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+                           {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
 
 class WholeIntro : public ::testing::Test {
 protected:
@@ -93,9 +93,8 @@ TEST_F(WholeIntro, RunsThePhasesInOrderWithTheTuneAndHandsOff) {
                               .keyTicks = {starSceneKey, orbitSceneKey},
                               .keepSamples = true});
     std::map<std::int64_t, TickView> views;
-    platform.setTickObserver([&](std::int64_t tick, const DisplaySurface& surface) {
-        views[tick] = viewOf(surface);
-    });
+    platform.setTickObserver(
+        [&](std::int64_t tick, const DisplaySurface& surface) { views[tick] = viewOf(surface); });
 
     const std::string output = runIntro(platform, {"-warp", "two words"});
     ASSERT_EQ(status, 0) << output;

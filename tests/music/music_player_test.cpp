@@ -51,10 +51,10 @@ TEST(MusicPlayerPitches, HalveTheTopOctaveWithRounding) {
         const char* music;
         std::uint16_t frequency;
     } cases[] = {
-        {"mbo2a", 440},   {"mbo1c", 131},   {"mbo0c", 65},    {"mbo6b", 7902},
-        {"mbo6c", 4186},  {"mbo4g#", 1661}, {"mbo4g+", 1661}, {"mbo4a-", 1661},
-        {"mbo3f#", 740},  {"mbo5b-", 3730}, {"mbo2b", 494},   {"mbo0d", 73},
-        {"mbn34", 440},   {"mbn1", 65},     {"mbn13", 131},   {"mbn84", 7902},
+        {"mbo2a", 440},  {"mbo1c", 131},   {"mbo0c", 65},    {"mbo6b", 7902},
+        {"mbo6c", 4186}, {"mbo4g#", 1661}, {"mbo4g+", 1661}, {"mbo4a-", 1661},
+        {"mbo3f#", 740}, {"mbo5b-", 3730}, {"mbo2b", 494},   {"mbo0d", 73},
+        {"mbn34", 440},  {"mbn1", 65},     {"mbn13", 131},   {"mbn84", 7902},
     };
     for (const auto& c : cases) EXPECT_EQ(firstFrequencyOf(c.music), c.frequency) << c.music;
 }
@@ -95,9 +95,10 @@ TEST(MusicPlayerParsing, KeepsItsStateFromOneStringToTheNext) {
 
 TEST(MusicPlayerParsing, RefusesWhatTheLanguageDoesNotAllow) {
     for (const char* refused :
-         {"mbt31", "mbt256", "mbl0", "mbl65", "mbo7", "mbb#", "mbb+", "mbc-", "mbe#", "mbf-",
-          "mbe+", "mbn85", "mbt", "mbo", "mbl", "mbn", "mbtx", "mbx", "mbh", "mbc0", "mbc65",
-          "mbt000183", "mbl000004", "m", "mx", "mn", "ml", "mbc 4", "mb.", "mbc#-", "mb#", "mbp4"}) {
+         {"mbt31", "mbt256", "mbl0", "mbl65", "mbo7",  "mbb#",      "mbb+",      "mbc-",
+          "mbe#",  "mbf-",   "mbe+", "mbn85", "mbt",   "mbo",       "mbl",       "mbn",
+          "mbtx",  "mbx",    "mbh",  "mbc0",  "mbc65", "mbt000183", "mbl000004", "m",
+          "mx",    "mn",     "ml",   "mbc 4", "mb.",   "mbc#-",     "mb#",       "mbp4"}) {
         MusicRig rig;
         EXPECT_ERROR_STOP(rig.player.play(refused), "Illegal function call");
     }

@@ -3,15 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <vector>
 
-#include "intro/runtime.h"
+#include "music/music_player.h"
+#include "music/note_queue.h"
 #include "music/phrase_cycler.h"
+#include "music/sound_output.h"
 #include "music/square_wave_synthesiser.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/sample_analysis.h"
 
 namespace {
+
+// The parts of the tune as the driver wires them, on a virtual platform.
+struct TuneParts {
+    explicit TuneParts(VirtualPlatform& platformToUse) : platform(platformToUse) {}
+    VirtualPlatform& platform;
+    NoteQueue noteQueue;
+    std::atomic<bool> checkFlag{false};
+    SoundOutput sound{noteQueue, checkFlag};
+    MusicPlayer music{sound, [this] { platform.waitForSoundProgress(); }};
+    float phraseCounter = 0.0f;
+};
 
 constexpr int rate = 48000;
 constexpr int passes = 2;
@@ -60,21 +75,21 @@ class RenderedTuneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         VirtualPlatform platform;
-        Runtime runtime(platform);
+        TuneParts tune(platform);
         SquareWaveSynthesiser synth(rate);
-        runtime.phraseCounter = 1.0f;
-        PhraseCycler::queueNextPhrase(runtime);
-        runtime.sound.arm();
-        runtime.sound.setThreshold(1);
+        tune.phraseCounter = 1.0f;
+        PhraseCycler::queueNextPhrase(tune.music, tune.phraseCounter);
+        tune.sound.arm();
+        tune.sound.setThreshold(1);
 
         // Small blocks, with the event asked for after each, as frequent polls would.
         std::vector<std::int16_t> block(64);
         int phrasesQueued = 1;
-        while (runtime.sound.running() && samples_.size() < 100u * rate) {
-            synth.render(runtime.sound, block);
+        while (tune.sound.running() && samples_.size() < 100u * rate) {
+            synth.render(tune.sound, block);
             samples_.insert(samples_.end(), block.begin(), block.end());
-            if (runtime.sound.takeLowQueueEvent() && phrasesQueued < passes * 4) {
-                PhraseCycler::queueNextPhrase(runtime);
+            if (tune.sound.takeLowQueueEvent() && phrasesQueued < passes * 4) {
+                PhraseCycler::queueNextPhrase(tune.music, tune.phraseCounter);
                 ++phrasesQueued;
             }
         }

@@ -75,7 +75,8 @@ TEST_F(SoundOutputTest, NothingIsRecordedOrReportedWhileNotArmed) {
 
 TEST_F(SoundOutputTest, RefusesAThresholdOutsideOneToThirtyTwo) {
     for (const int refused : {0, 33, -1, 32767})
-        EXPECT_ERROR_STOP(rig.output.setThreshold(static_cast<std::int16_t>(refused)), "Illegal function call");
+        EXPECT_ERROR_STOP(rig.output.setThreshold(static_cast<std::int16_t>(refused)),
+                          "Illegal function call");
     rig.output.setThreshold(1);
     rig.output.setThreshold(32);
 }

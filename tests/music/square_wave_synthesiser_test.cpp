@@ -68,9 +68,9 @@ TEST(SquareWaveSynthesiserClock, RunsExactlyTheTicksThatTheSamplesLast) {
             synth.render(rig.output, std::span<std::int16_t>(block).first(blockSize));
             rendered += blockSize;
             const std::uint64_t ticks = pushed - static_cast<std::uint64_t>(rig.queue.size());
-            const std::uint64_t expected = rendered * SoundOutput::timerHz /
-                                           (std::uint64_t{SoundOutput::timerPeriodsPerTick} *
-                                            static_cast<std::uint64_t>(sampleRate));
+            const std::uint64_t expected =
+                rendered * SoundOutput::timerHz /
+                (std::uint64_t{SoundOutput::timerPeriodsPerTick} * static_cast<std::uint64_t>(sampleRate));
             ASSERT_EQ(ticks, expected) << sampleRate << " Hz after " << rendered << " samples";
         }
     }
@@ -84,8 +84,7 @@ TEST(SquareWaveSynthesiserClock, AdvancingSilentlyRunsTheSameTicksAsRendering) {
     std::vector<std::int16_t> block(811);
     for (int round = 0; round < 400; ++round) {
         for (MusicRig* rig : {&rendered, &silent}) {
-            while (rig->queue.tryPush(tone(1, 440))) {
-            }
+            while (rig->queue.tryPush(tone(1, 440))) {}
             rig->output.start();
         }
         renderer.render(rendered.output, block);
@@ -140,8 +139,8 @@ TEST_F(SquareWaveSynthesiserTest, ThePhaseRunsOnAcrossNotesOfOneFrequency) {
     double previous = -1.0;
     for (std::size_t i = segments[0].first + 1; i <= segments[0].last; ++i) {
         if (!(samples[i - 1] < 0 && samples[i] >= 0)) continue;
-        const double at = static_cast<double>(i - 1) +
-                          -samples[i - 1] / static_cast<double>(samples[i] - samples[i - 1]);
+        const double at =
+            static_cast<double>(i - 1) + -samples[i - 1] / static_cast<double>(samples[i] - samples[i - 1]);
         if (previous >= 0.0) {
             ASSERT_NEAR(at - previous, period, 0.2) << "at sample " << i;
         }
@@ -151,8 +150,8 @@ TEST_F(SquareWaveSynthesiserTest, ThePhaseRunsOnAcrossNotesOfOneFrequency) {
 
 TEST_F(SquareWaveSynthesiserTest, ChangesOfPitchStartsAndStopsMakeNoClicks) {
     // Different pitches back to back, rests and gaps between, a stop at an arbitrary phase.
-    queue({tone(57, 440), tone(41, 880), tone(33, 131), gap(3), tone(29, 7902), tone(7, 0),
-           tone(13, 65), tone(5, 494)});
+    queue({tone(57, 440), tone(41, 880), tone(33, 131), gap(3), tone(29, 7902), tone(7, 0), tone(13, 65),
+           tone(5, 494)});
     const std::vector<std::int16_t> samples = renderAll();
     EXPECT_LE(largestStep(samples), largestBandLimitedStep);
     const std::vector<SoundSegment> segments = findSegments(samples);

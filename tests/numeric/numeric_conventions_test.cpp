@@ -11,18 +11,21 @@ TEST(RoundToInt, RoundsTiesToEven) {
     const struct {
         float value;
         int expected;
-    } cases[] = {{0.5f, 0},   {1.5f, 2},     {2.5f, 2},       {4.5f, 4},       {13.5f, 14},
-                 {-0.5f, 0},  {-2.5f, -2},   {-3.5f, -4},     {-171.5f, -172}, {12.5f, 12},
-                 {0.49f, 0},  {2.51f, 3},    {32767.0f, 32767}, {-32768.0f, -32768},
-                 {32767.4f, 32767}, {-32768.4f, -32768}};
-    for (const auto& c : cases) EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
+    } cases[] = {{0.5f, 0},         {1.5f, 2},           {2.5f, 2},         {4.5f, 4},
+                 {13.5f, 14},       {-0.5f, 0},          {-2.5f, -2},       {-3.5f, -4},
+                 {-171.5f, -172},   {12.5f, 12},         {0.49f, 0},        {2.51f, 3},
+                 {32767.0f, 32767}, {-32768.0f, -32768}, {32767.4f, 32767}, {-32768.4f, -32768}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
+        // The window's extended-precision products come through the long double overload.
+        EXPECT_EQ(roundToInt(static_cast<long double>(c.value)), c.expected) << c.value << " as long double";
+    }
 }
 
 TEST(RoundToInt, StopsWithOverflowOutside16BitsOrOnNaN) {
-    for (const float value : {32767.5f, 32768.0f, -32768.6f, 40000.0f, 1e9f,
-                              std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity()})
+    for (const float value :
+         {32767.5f, 32768.0f, -32768.6f, 40000.0f, 1e9f, std::numeric_limits<float>::quiet_NaN(),
+          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
         EXPECT_ERROR_STOP(roundToInt(value), "Overflow");
 }
 

@@ -1,7 +1,7 @@
 // The SDL platform without a screen: SDL's dummy video driver makes a window that is never
 // shown, which is enough for the clock, the wake, the signals and the sound.
 
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/display_surface.h"
 #include "music/note_queue.h"
@@ -38,8 +38,10 @@ public:
 
 private:
     static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
     std::map<std::string, std::optional<std::string>> previous_;
 };
@@ -165,6 +167,8 @@ TEST_P(SdlSoundOutput, TheOutputTicksThroughItsEntriesAndStopsByItself) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SdlSoundOutput,
                          ::testing::Values(AudioCase{"dummy"}, AudioCase{"no-such-driver"}),
-                         [](const auto& test) { return std::string(test.param.driver) == "dummy" ? "Device" : "SilentClock"; });
+                         [](const auto& test) {
+                             return std::string(test.param.driver) == "dummy" ? "Device" : "SilentClock";
+                         });
 
 }  // namespace

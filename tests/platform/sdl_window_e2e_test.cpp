@@ -12,8 +12,8 @@
 #include <string>
 
 #include "display/display_surface.h"
-#include "platform/sdl_frame.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_pixels.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using Colour = std::array<std::uint8_t, 3>;
 
 Colour shown(const Rgb6& entry) {
-    return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
+    return {shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue)};
 }
 
 struct Geometry {
@@ -36,13 +36,14 @@ std::optional<Geometry> windowGeometry(const XvfbServer& x, const std::string& w
     std::map<std::string, int> values;
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
-        if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
     }
     if (!values.contains("WIDTH")) return std::nullopt;
     return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
-// A known picture: four quadrants of attributes 1, 4, 10, 14 and a white square in the middle.
+// A known surface: four quadrants of attributes 1, 4, 10, 14 and a white square in the middle.
 void drawPattern(DisplaySurface& surface) {
     surface.fillBox(PointI{0, 0}, PointI{319, 239}, 1);
     surface.fillBox(PointI{320, 0}, PointI{639, 239}, 4);
@@ -71,7 +72,7 @@ protected:
         geometry = *found;
     }
 
-    // The screen pixel that shows surface pixel (sx, sy), the picture centred in the window.
+    // The screen pixel that shows surface pixel (sx, sy), the surface centred in the window.
     std::optional<Colour> screenAt(const Screenshot& shot, int sx, int sy) const {
         const int scale = largestIntegerScale(geometry.width, geometry.height);
         const int left = geometry.x + (geometry.width - DisplaySurface::width * scale) / 2;
@@ -113,9 +114,9 @@ protected:
                 const Colour got = *seen;
                 if (got != probe.expected) {
                     std::ostringstream text;
-                    text << "(" << probe.x << ", " << probe.y << ") shows " << int{got[0]} << "," << int{got[1]}
-                         << "," << int{got[2]} << " instead of " << int{probe.expected[0]} << ","
-                         << int{probe.expected[1]} << "," << int{probe.expected[2]} << "; ";
+                    text << "(" << probe.x << ", " << probe.y << ") shows " << int{got[0]} << ","
+                         << int{got[1]} << "," << int{got[2]} << " instead of " << int{probe.expected[0]}
+                         << "," << int{probe.expected[1]} << "," << int{probe.expected[2]} << "; ";
                     mismatch += text.str();
                 }
             }
@@ -124,7 +125,9 @@ protected:
         return ::testing::AssertionFailure() << mismatch;
     }
 
-    Colour entry(int attribute) const { return shown(surface.palette()[static_cast<std::size_t>(attribute)]); }
+    Colour entry(int attribute) const {
+        return shown(surface.palette()[static_cast<std::size_t>(attribute)]);
+    }
 
     XvfbServer x{"1280x1024x24"};
     std::atomic<bool> checkFlag{false};
@@ -154,9 +157,8 @@ TEST_F(SdlWindowOnXvfb, APaletteChangeRecoloursWhatWasDrawnBefore) {
     ASSERT_TRUE(screenShows({{500, 100, entry(4)}}));
     surface.setPalette(4, 63 + 256 * 32);  // orange
     surface.setPalette(10, 65536 * 50);    // dark blue
-    EXPECT_TRUE(screenShows({{500, 100, shown(Rgb6{63, 32, 0})},
-                             {100, 400, shown(Rgb6{0, 0, 50})},
-                             {100, 100, entry(1)}}));
+    EXPECT_TRUE(screenShows(
+        {{500, 100, shown(Rgb6{63, 32, 0})}, {100, 400, shown(Rgb6{0, 0, 50})}, {100, 100, entry(1)}}));
 }
 
 TEST_F(SdlWindowOnXvfb, ASmallDrawingShowsAndLeavesTheRestAsItWas) {

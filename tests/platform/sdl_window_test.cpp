@@ -1,7 +1,7 @@
 // The window's refresh on SDL's dummy video driver: what a refresh presents and when it presents
 // nothing at all.
 
-#include "platform/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "display/display_surface.h"
-#include "platform/sdl_frame.h"
+#include "platform/sdl/window_pixels.h"
 
 namespace {
 
@@ -30,8 +30,10 @@ protected:
     void TearDown() override {
         window.close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (previousDriver.empty()) ::unsetenv("SDL_VIDEODRIVER");
-        else ::setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+        if (previousDriver.empty())
+            ::unsetenv("SDL_VIDEODRIVER");
+        else
+            ::setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
     }
 
     std::string previousDriver;
@@ -44,7 +46,7 @@ TEST_F(DummyWindow, PresentsTheFirstRefreshAndThenOnlyChanges) {
     EXPECT_FALSE(window.refresh(surface)) << "presented with nothing changed";
     surface.setPixel(PointI{5, 5}, 3);
     EXPECT_TRUE(window.refresh(surface));
-    EXPECT_TRUE(surface.dirtyRegion().empty()) << "the change record was not taken";
+    EXPECT_TRUE(surface.changes().tiles().empty()) << "the change record was not taken";
     EXPECT_FALSE(window.refresh(surface));
 }
 
@@ -52,7 +54,7 @@ TEST_F(DummyWindow, APaletteChangeOrLostContentsPresentAgain) {
     window.refresh(surface);
     surface.setPalette(3, 63);
     EXPECT_TRUE(window.refresh(surface));
-    EXPECT_FALSE(surface.paletteChanged());
+    EXPECT_FALSE(surface.changes().paletteChanged());
     EXPECT_FALSE(window.refresh(surface));
     window.invalidate();
     EXPECT_TRUE(window.refresh(surface));
@@ -72,14 +74,14 @@ std::array<std::uint8_t, 3> windowColour(SDL_Window* window, int x, int y) {
 }
 
 std::array<std::uint8_t, 3> shown(const Rgb6& entry) {
-    return {expandComponent(entry.red), expandComponent(entry.green), expandComponent(entry.blue)};
+    return {shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue)};
 }
 
-TEST_F(DummyWindow, DrawsThePictureAtTheWholeScaleThatFitsWithBlackAround) {
+TEST_F(DummyWindow, DrawsTheSurfaceAtTheWholeScaleThatFitsWithBlackAround) {
     surface.fillBox(PointI{0, 0}, PointI{639, 479}, 1);
     surface.setPixel(PointI{0, 0}, 4);
     surface.setPixel(PointI{639, 479}, 14);
-    // Twice over with 10 columns and 20 rows to spare: the picture starts at (10, 20).
+    // Twice over with 10 columns and 20 rows to spare: the surface starts at (10, 20).
     SDL_SetWindowSize(window.sdlWindow(), 1300, 1000);
     ASSERT_TRUE(window.refresh(surface));
     const auto& palette = surface.palette();
@@ -97,7 +99,8 @@ TEST_F(DummyWindow, DrawsThePictureAtTheWholeScaleThatFitsWithBlackAround) {
     surface.setPalette(1, 63);
     ASSERT_TRUE(window.refresh(surface));
     EXPECT_EQ(windowColour(window.sdlWindow(), 10 + 200 + 1, 20 + 200 + 1), shown(palette[13]));
-    EXPECT_EQ(windowColour(window.sdlWindow(), 12, 20), shown(Rgb6{63, 0, 0})) << "the palette change is not shown";
+    EXPECT_EQ(windowColour(window.sdlWindow(), 12, 20), shown(Rgb6{63, 0, 0}))
+        << "the palette change is not shown";
     EXPECT_EQ(windowColour(window.sdlWindow(), 9, 20), black);
 }
 

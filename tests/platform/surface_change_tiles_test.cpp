@@ -61,8 +61,7 @@ protected:
     void SetUp() override {
         surface = std::make_unique<DisplaySurface>();
         surface->open();
-        surface->takeDirtyTiles();
-        surface->takeDirtyRegion();
+        surface->changes().takeTiles();
     }
     std::unique_ptr<DisplaySurface> surface;
 };
@@ -70,49 +69,80 @@ protected:
 TEST_P(ChangeSpans, MarkExactlyThePixelsDrawn) {
     const DrawingCase& c = GetParam();
     c.draw(*surface);
-    const DirtyTiles tiles = surface->takeDirtyTiles();
+    const DirtyTiles tiles = surface->changes().takeTiles();
     EXPECT_EQ(spansOf(tiles), c.spans);
     EXPECT_EQ(tilesOf(tiles), c.tiles);
     EXPECT_EQ(tiles.empty(), c.spans.empty());
-    EXPECT_TRUE(surface->takeDirtyTiles().empty()) << "taking the tiles did not clear them";
+    EXPECT_TRUE(surface->changes().takeTiles().empty()) << "taking the tiles did not clear them";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drawing, ChangeSpans,
     ::testing::Values(
-        DrawingCase{"FirstPixel", [](DisplaySurface& s) { s.setPixel(PointI{0, 0}, 3); }, {{0, 0}}, {{0, 0}}},
-        DrawingCase{"LastPixel", [](DisplaySurface& s) { s.setPixel(PointI{639, 479}, 3); }, {{39, 479}}, {{39, 29}}},
+        DrawingCase{"FirstPixel",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{0, 0}, 3);
+                    },
+                    {{0, 0}},
+                    {{0, 0}}},
+        DrawingCase{"LastPixel",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{639, 479}, 3);
+                    },
+                    {{39, 479}},
+                    {{39, 29}}},
         DrawingCase{"PixelsEitherSideOfATileCorner",
                     [](DisplaySurface& s) {
                         s.setPixel(PointI{15, 15}, 3);
                         s.setPixel(PointI{16, 16}, 3);
                     },
-                    {{0, 15}, {1, 16}}, {{0, 0}, {1, 1}}},
+                    {{0, 15}, {1, 16}},
+                    {{0, 0}, {1, 1}}},
         DrawingCase{"TwoPixelsOfOneSpan",
                     [](DisplaySurface& s) {
                         s.setPixel(PointI{32, 7}, 3);
                         s.setPixel(PointI{47, 7}, 3);
                     },
-                    {{2, 7}}, {{2, 0}}},
-        DrawingCase{"PixelOffTheSurface", [](DisplaySurface& s) { s.setPixel(PointI{-1, 5}, 3); }, {}, {}},
+                    {{2, 7}},
+                    {{2, 0}}},
+        DrawingCase{"PixelOffTheSurface",
+                    [](DisplaySurface& s) {
+                        s.setPixel(PointI{-1, 5}, 3);
+                    },
+                    {},
+                    {}},
         DrawingCase{"PixelThroughTheWorldWindow",
                     [](DisplaySurface& s) {
                         s.setWindow(-200.0f, -200.0f, 200.0f, 200.0f);
                         s.setPixel(PointI{0, 0}, 3);  // pixel (319, 240)
                     },
-                    {{19, 240}}, {{19, 15}}},
-        DrawingCase{"BoxAcrossTiles", [](DisplaySurface& s) { s.fillBox(PointI{10, 10}, PointI{20, 40}, 2); },
-                    spanBlock(0, 1, 10, 40), {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}},
-        DrawingCase{"BoxCutAtTheEdges", [](DisplaySurface& s) { s.fillBox(PointI{630, 470}, PointI{700, 500}, 2); },
-                    spanBlock(39, 39, 470, 479), {{39, 29}}},
-        DrawingCase{"BoxOffTheSurface", [](DisplaySurface& s) { s.fillBox(PointI{650, 10}, PointI{700, 20}, 2); },
-                    {}, {}},
+                    {{19, 240}},
+                    {{19, 15}}},
+        DrawingCase{"BoxAcrossTiles",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{10, 10}, PointI{20, 40}, 2);
+                    },
+                    spanBlock(0, 1, 10, 40),
+                    {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}},
+        DrawingCase{"BoxCutAtTheEdges",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
+                    },
+                    spanBlock(39, 39, 470, 479),
+                    {{39, 29}}},
+        DrawingCase{"BoxOffTheSurface",
+                    [](DisplaySurface& s) {
+                        s.fillBox(PointI{650, 10}, PointI{700, 20}, 2);
+                    },
+                    {},
+                    {}},
         DrawingCase{"Block",
                     [](DisplaySurface& s) {
                         const std::vector<std::uint8_t> block = solidBlock();
                         s.putBlock(PointI{30, 100}, block, PutAction::Copy);  // columns 30..49
                     },
-                    spanBlock(1, 3, 100, 101), {{1, 6}, {2, 6}, {3, 6}}},
+                    spanBlock(1, 3, 100, 101),
+                    {{1, 6}, {2, 6}, {3, 6}}},
         DrawingCase{"PaletteChangeMarksNoPixel", [](DisplaySurface& s) { s.setPalette(3, 63); }, {}, {}}),
     [](const auto& test) { return test.param.name; });
 
@@ -123,34 +153,19 @@ protected:
 };
 
 TEST_F(ChangeTiles, OpenAndClearMarkTheWholeSurface) {
-    EXPECT_EQ(tilesOf(surface->takeDirtyTiles()).size(), 40u * 30u);
+    EXPECT_EQ(tilesOf(surface->changes().takeTiles()).size(), 40u * 30u);
     surface->clear();
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()).size(), 40u * 480u);
+    EXPECT_EQ(spansOf(surface->changes().takeTiles()).size(), 40u * 480u);
 }
 
 TEST_F(ChangeTiles, AFillMarksWhatItCovered) {
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->fillBox(PointI{0, 0}, PointI{639, 479}, 5);
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->fillBox(PointI{100, 100}, PointI{110, 110}, 0);
-    surface->takeDirtyTiles();
+    surface->changes().takeTiles();
     surface->floodFill(PointI{105, 105}, 5, 5);
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()), spanBlock(6, 6, 100, 110));
-}
-
-TEST_F(ChangeTiles, RegionAndTilesAreTakenApart) {
-    surface->takeDirtyTiles();
-    surface->takeDirtyRegion();
-    surface->setPixel(PointI{100, 200}, 1);
-    const DirtyTiles seen = surface->dirtyTiles();
-    EXPECT_EQ(spansOf(seen), (std::set<Span>{{6, 200}}));
-    EXPECT_FALSE(surface->takeDirtyRegion().empty());
-    EXPECT_EQ(spansOf(surface->takeDirtyTiles()), spansOf(seen)) << "taking the region cleared the tiles";
-    surface->setPixel(PointI{1, 2}, 1);
-    surface->takeDirtyTiles();
-    const DirtyRegion region = surface->takeDirtyRegion();
-    EXPECT_EQ(region.x0, 1) << "taking the tiles cleared the region";
-    EXPECT_EQ(region.y0, 2);
+    EXPECT_EQ(spansOf(surface->changes().takeTiles()), spanBlock(6, 6, 100, 110));
 }
 
 TEST(DirtyTilesRecord, MarksSpansAndWholeTiles) {

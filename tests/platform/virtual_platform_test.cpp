@@ -1,4 +1,4 @@
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ TEST_P(VirtualClock, TimeOfDayAdvancesByWholeHundredthsOfTheTicks) {
 INSTANTIATE_TEST_SUITE_P(
     Ticks, VirtualClock,
     ::testing::Values(ClockCase{hundredthsAt(12, 0, 0, 0), 0, {12, 0, 0, 0}},
-                      ClockCase{hundredthsAt(12, 0, 0, 0), 1, {12, 0, 0, 1}},    // 1.67 -> 1
-                      ClockCase{hundredthsAt(12, 0, 0, 0), 2, {12, 0, 0, 3}},    // 3.33 -> 3
+                      ClockCase{hundredthsAt(12, 0, 0, 0), 1, {12, 0, 0, 1}},  // 1.67 -> 1
+                      ClockCase{hundredthsAt(12, 0, 0, 0), 2, {12, 0, 0, 3}},  // 3.33 -> 3
                       ClockCase{hundredthsAt(12, 0, 0, 0), 3, {12, 0, 0, 5}},
                       ClockCase{hundredthsAt(12, 0, 0, 0), 60, {12, 0, 1, 0}},
                       ClockCase{hundredthsAt(10, 59, 59, 50), 60, {11, 0, 0, 50}},
@@ -60,7 +60,8 @@ TEST(VirtualPlatform, ScriptedKeysArriveAfterTheObserverOfTheirTick) {
     VirtualPlatform platform({.keyTicks = {5, 2, 2}});
     DisplaySurface surface;
     std::vector<std::string> seenByObserver;
-    platform.setTickObserver([&](std::int64_t, const DisplaySurface&) { seenByObserver.push_back(platform.pollKey()); });
+    platform.setTickObserver(
+        [&](std::int64_t, const DisplaySurface&) { seenByObserver.push_back(platform.pollKey()); });
 
     std::vector<int> keysAfterTick;
     for (int tick = 1; tick <= 6; ++tick) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,4 +117,19 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     result.status = child.waitFor(deadline);
     result.output = child.output();
     return result;
+}
+
+int exitStatusWithoutRootsRights(const std::function<int()>& body) {
+    constexpr uid_t nobody = 65534;
+    const pid_t child = ::fork();
+    if (child < 0) return 4;
+    if (child == 0) {
+        const bool root = ::geteuid() == 0;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(3);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 4;
+    return WEXITSTATUS(status);
 }

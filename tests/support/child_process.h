@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ public:
     struct Options {
         std::filesystem::path directory = ".";
         std::map<std::string, std::string> environment{};  // added to (or replacing) ours
-        std::vector<std::string> unset{};                // removed from ours
+        std::vector<std::string> unset{};                  // removed from ours
     };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -56,3 +57,9 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
 // Pointers to the texts and a null pointer after them, as execve takes them; valid while the
 // texts are.
 std::vector<char*> nullTerminatedPointers(std::vector<std::string>& texts);
+
+// Root reads and writes every file whatever its mode, so a test of modes runs `body` in a forked
+// child that has given root's rights up (user and group "nobody", no other groups) and returns
+// the child's exit status: `body`'s result, 3 when no unprivileged user could be taken, 4 when
+// the child could not be run. The files it reaches must be open to others.
+int exitStatusWithoutRootsRights(const std::function<int()>& body);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 // Runs the statement and expects it to stop the program with exactly this message.
 #define EXPECT_ERROR_STOP(statement, expectedMessage)                                   \

@@ -21,8 +21,7 @@ std::vector<SoundSegment> findSegments(std::span<const std::int16_t> samples) {
     return segments;
 }
 
-double measuredFrequency(std::span<const std::int16_t> samples, const SoundSegment& segment,
-                         int sampleRate) {
+double measuredFrequency(std::span<const std::int16_t> samples, const SoundSegment& segment, int sampleRate) {
     double firstCrossing = 0.0;
     double lastCrossing = 0.0;
     int crossings = 0;

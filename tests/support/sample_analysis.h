@@ -17,8 +17,7 @@ std::vector<SoundSegment> findSegments(std::span<const std::int16_t> samples);
 
 // The frequency from the rising zero crossings of the segment, each placed by linear
 // interpolation between the samples around it; 0 with fewer than two crossings.
-double measuredFrequency(std::span<const std::int16_t> samples, const SoundSegment& segment,
-                         int sampleRate);
+double measuredFrequency(std::span<const std::int16_t> samples, const SoundSegment& segment, int sampleRate);
 
 // The exact number of samples that a number of ticks lasts at a sample rate.
 double samplesOfTicks(double ticks, int sampleRate);

@@ -39,8 +39,8 @@ XvfbServer::XvfbServer(const std::string& screen) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                 "tcp", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -79,8 +79,9 @@ std::string XvfbServer::outputOf(const std::string& command) const {
 std::optional<std::string> XvfbServer::findWindow(const std::string& name, int timeoutMs) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
-        const std::string id = commandOutput("DISPLAY=" + display_ + " xdotool search --onlyvisible --class '" +
-                                             name + "' 2>/dev/null | head -n 1");
+        const std::string id =
+            commandOutput("DISPLAY=" + display_ + " xdotool search --onlyvisible --class '" + name +
+                          "' 2>/dev/null | head -n 1");
         if (!id.empty()) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -105,8 +105,8 @@ TEST(OurCredits, RecordsHaveTheirItemAndBlankCounts) {
     const struct {
         std::size_t items;
         std::size_t blanks;
-    } shape[] = {{9, 0},  {6, 0},  {9, 0},   {22, 16}, {2, 1},  {9, 0},   {6, 0},  {9, 0}, {22, 16},
-                 {2, 1},  {9, 0},  {16, 12}, {18, 10}, {17, 8}, {19, 14}, {33, 30}, {8, 1}, {26, 18}};
+    } shape[] = {{9, 0}, {6, 0}, {9, 0},   {22, 16}, {2, 1},  {9, 0},   {6, 0},   {9, 0}, {22, 16},
+                 {2, 1}, {9, 0}, {16, 12}, {18, 10}, {17, 8}, {19, 14}, {33, 30}, {8, 1}, {26, 18}};
     ASSERT_EQ(CreditsTable::ourRecords().size(), std::size(shape));
     for (std::size_t r = 0; r < std::size(shape); ++r) {
         const Items items = itemsOfRecord(r);
@@ -119,7 +119,8 @@ TEST(OurCredits, OnePassEndsWithTheMarkerAfterItem241) {
     CreditsTable table;
     const Items pass = readItems(table, itemsInTable - 1);
     EXPECT_EQ(std::ranges::count(pass, std::string()), 127);
-    EXPECT_TRUE(std::ranges::none_of(pass, [](const std::string& s) { return s.find(endMarker) != std::string::npos; }));
+    EXPECT_TRUE(std::ranges::none_of(
+        pass, [](const std::string& s) { return s.find(endMarker) != std::string::npos; }));
     EXPECT_EQ(table.readItem(), endMarker);
     EXPECT_ERROR_STOP(table.readItem(), "Out of DATA");
     table.restart();
@@ -144,8 +145,8 @@ TEST(OurCredits, TheAuthorIsOneHandleAndTheTestersTenOthers) {
     const std::string author = announcement[0];
     EXPECT_EQ(announcement, (Items{author, "presents", "a game", "PD game that is", "by", author,
                                    "graphix by", author, "programming by"}));
-    EXPECT_EQ(itemsOfRecord(1), (Items{author, "everything else by", author, "many thanx to", author,
-                                       "and all beta testers"}));
+    EXPECT_EQ(itemsOfRecord(1),
+              (Items{author, "everything else by", author, "many thanx to", author, "and all beta testers"}));
     Items testers = itemsOfRecord(2);
     testers.push_back(itemsOfRecord(3).front());
     const std::set<std::string> distinct(testers.begin(), testers.end());
@@ -154,7 +155,8 @@ TEST(OurCredits, TheAuthorIsOneHandleAndTheTestersTenOthers) {
     EXPECT_FALSE(distinct.contains(""));
     const Items cheatCode = nonBlank(itemsOfRecord(14));
     ASSERT_EQ(cheatCode.size(), 5u);
-    EXPECT_EQ(Items(cheatCode.begin() + 1, cheatCode.end()), (Items{"heh", author, "presents", "a cheat code"}));
+    EXPECT_EQ(Items(cheatCode.begin() + 1, cheatCode.end()),
+              (Items{"heh", author, "presents", "a cheat code"}));
 }
 
 TEST(OurCredits, FixedWordsStandWhereTheyBelong) {
@@ -174,8 +176,8 @@ TEST(OurCredits, EveryItemIsLettersAndSpacesOfAtMost20Characters) {
     for (std::size_t i = 0; i + 1 < items.size(); ++i) {
         const std::string& item = items[i];
         EXPECT_LE(item.size(), 20u) << item;
-        EXPECT_TRUE(std::ranges::all_of(item, [](char c) {
-            return c == ' ' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        })) << "item " << i + 1 << ": " << item;
+        EXPECT_TRUE(std::ranges::all_of(
+            item, [](char c) { return c == ' ' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+            << "item " << i + 1 << ": " << item;
     }
 }

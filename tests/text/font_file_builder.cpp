@@ -67,8 +67,7 @@ std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data) {
     return memoryImage(data, static_cast<std::uint16_t>(data.size()));
 }
 
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data,
-                                       std::uint16_t lengthField) {
+std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data, std::uint16_t lengthField) {
     // Segment and offset are whatever the maker's memory said; the loader ignores them.
     std::vector<unsigned char> file(7 + data.size());
     file[0] = 0xFD;

@@ -32,8 +32,7 @@ FontData dotFont(int glyphWidth, int glyphHeight);
 
 // FDh, segment, offset, the length field, then the data.
 std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data);
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data,
-                                       std::uint16_t lengthField);
+std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data, std::uint16_t lengthField);
 
 // Writes the data as a memory-image file into the directory and returns its full name.
 std::string writeFontFile(const TemporaryDirectory& directory, const std::vector<unsigned char>& data,

@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "intro/runtime.h"
-#include "platform/virtual_platform.h"
+#include "display/display_surface.h"
 #include "support/error_matchers.h"
 #include "support/temporary_directory.h"
 #include "text/font_file_builder.h"
@@ -20,18 +19,18 @@ using Marks = std::vector<std::pair<int, int>>;
 
 class TextDrawing : public ::testing::Test {
 protected:
-    void useFont(const FontData& data) { loadFont(writeFontFile(directory, data.bytes()), runtime.font); }
+    void useFont(const FontData& data) { font = loadFont(writeFontFile(directory, data.bytes())); }
 
     void paintBackground() {
-        runtime.surface.fillBox(PointI{0, 0}, PointI{639, 479}, background);
-        before = runtime.surface.attributes();
+        surface.fillBox(PointI{0, 0}, PointI{639, 479}, background);
+        before = surface.attributes();
     }
-    bool unchanged() const { return runtime.surface.attributes() == before; }
+    bool unchanged() const { return surface.attributes() == before; }
 
     Marks marksInRow(int y) const {
         Marks marks;
         for (int x = 0; x < DisplaySurface::width; ++x) {
-            const int attribute = runtime.surface.attributeAt(x, y);
+            const int attribute = surface.attributeAt(x, y);
             if (attribute != background) marks.emplace_back(x, attribute);
         }
         return marks;
@@ -41,21 +40,21 @@ protected:
     bool boxIs(int x0, int y0, int x1, int y1, int attribute) const {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                if (runtime.surface.attributeAt(x, y) != attribute) return false;
+                if (surface.attributeAt(x, y) != attribute) return false;
         return true;
     }
 
     TemporaryDirectory directory;
-    VirtualPlatform platform;
-    Runtime runtime{platform};
+    DisplaySurface surface;
+    BitmapFont font;
     DisplaySurface::Attributes before{};
 };
 
 TEST_F(TextDrawing, UpperAndLowerCaseDrawTheSameGlyphs) {
     useFont(letterFont(7, 15));  // 8 x 16 glyphs, advance 9; glyph k has attribute k
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "abc");
-    const DisplaySurface::Attributes lowerCase = runtime.surface.attributes();
+    drawTextAt(surface, font, 100.0f, 50.0f, "abc");
+    const DisplaySurface::Attributes lowerCase = surface.attributes();
     EXPECT_TRUE(boxIs(109, 50, 116, 65, 1));
     EXPECT_TRUE(boxIs(118, 50, 125, 65, 2));
     EXPECT_TRUE(boxIs(127, 50, 134, 65, 3));
@@ -64,14 +63,14 @@ TEST_F(TextDrawing, UpperAndLowerCaseDrawTheSameGlyphs) {
     EXPECT_TRUE(marksInRow(66).empty());
 
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "ABC");
-    EXPECT_EQ(runtime.surface.attributes(), lowerCase);
+    drawTextAt(surface, font, 100.0f, 50.0f, "ABC");
+    EXPECT_EQ(surface.attributes(), lowerCase);
 }
 
 TEST_F(TextDrawing, GlyphsReplaceWhatTheyCoverBlackPixelsIncluded) {
     useFont(letterFont(7, 15));
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "p");  // glyph 16, attribute 0
+    drawTextAt(surface, font, 100.0f, 50.0f, "p");  // glyph 16, attribute 0
     EXPECT_TRUE(boxIs(109, 50, 116, 65, 0));
     EXPECT_EQ(marksInRow(50).size(), 8u);
 }
@@ -79,7 +78,7 @@ TEST_F(TextDrawing, GlyphsReplaceWhatTheyCoverBlackPixelsIncluded) {
 TEST_F(TextDrawing, SpacesDrawBlackBoxesOneAdvanceApart) {
     useFont(letterFont(15, 15));  // advance 17, wider than the 11-pixel box
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "   ");
+    drawTextAt(surface, font, 100.0f, 50.0f, "   ");
     Marks expected;
     for (const int left : {117, 134, 151})
         for (int x = left; x <= left + 10; ++x) expected.emplace_back(x, 0);
@@ -92,7 +91,7 @@ TEST_F(TextDrawing, SpacesDrawBlackBoxesOneAdvanceApart) {
 TEST_F(TextDrawing, CentredGlyphsOfAnOddAdvanceRoundTiesToEven) {
     useFont(dotFont(9, 15));  // advance 11; each glyph one pixel of attribute k
     paintBackground();
-    drawCentredLine(runtime, "abcde", 233.0f);
+    drawCentredLine(surface, font, "abcde", 233.0f);
     // x0 = 320 - 5 * 11 / 2 = 292.5, so every glyph lands on a half pixel.
     EXPECT_EQ(marksInRow(233), (Marks{{304, 1}, {314, 2}, {326, 3}, {336, 4}, {348, 5}}));
 }
@@ -100,9 +99,9 @@ TEST_F(TextDrawing, CentredGlyphsOfAnOddAdvanceRoundTiesToEven) {
 TEST_F(TextDrawing, CentredLineIsDrawnInPixelsAndLeavesTheWindowReset) {
     useFont(dotFont(9, 15));
     paintBackground();
-    runtime.surface.setWindow(-1.0f, -1.0f, 1.0f, 1.0f);
-    drawCentredLine(runtime, "a", 10.0f);
-    EXPECT_FALSE(runtime.surface.windowOn());
+    surface.setWindow(-1.0f, -1.0f, 1.0f, 1.0f);
+    drawCentredLine(surface, font, "a", 10.0f);
+    EXPECT_FALSE(surface.windowOn());
     // x0 = 320 - 11 / 2 = 314.5; the glyph at 325.5 rounds to 326.
     EXPECT_EQ(marksInRow(10), (Marks{{326, 1}}));
 }
@@ -110,18 +109,18 @@ TEST_F(TextDrawing, CentredLineIsDrawnInPixelsAndLeavesTheWindowReset) {
 TEST_F(TextDrawing, AnEmptyTextDrawsNothingButStillResetsTheWindow) {
     useFont(letterFont(7, 15));
     paintBackground();
-    runtime.surface.setWindow(0.0f, 0.0f, 10.0f, 10.0f);
-    drawCentredLine(runtime, "", 233.0f);
-    EXPECT_FALSE(runtime.surface.windowOn());
+    surface.setWindow(0.0f, 0.0f, 10.0f, 10.0f);
+    drawCentredLine(surface, font, "", 233.0f);
+    EXPECT_FALSE(surface.windowOn());
     EXPECT_TRUE(unchanged());
 }
 
 TEST_F(TextDrawing, CharactersOtherThanLettersAndSpacesDrawNothing) {
     useFont(dotFont(9, 15));
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "0.!@[`{~\x80");
+    drawTextAt(surface, font, 100.0f, 50.0f, "0.!@[`{~\x80");
     EXPECT_TRUE(unchanged());
-    drawTextAt(runtime, 100.0f, 50.0f, "a1b");
+    drawTextAt(surface, font, 100.0f, 50.0f, "a1b");
     EXPECT_EQ(marksInRow(50), (Marks{{111, 1}, {133, 2}}));
 }
 
@@ -133,25 +132,19 @@ TEST_F(TextDrawing, ALetterTheFontHasNoGlyphForStops) {
     twoGlyphs.putSolidBlock(72, 8, 16, 2);
     useFont(twoGlyphs);
     paintBackground();
-    drawTextAt(runtime, 100.0f, 50.0f, "ab");
+    drawTextAt(surface, font, 100.0f, 50.0f, "ab");
     EXPECT_TRUE(boxIs(118, 50, 125, 65, 2));
-    EXPECT_ERROR_STOP(drawTextAt(runtime, 100.0f, 50.0f, "c"), "Illegal function call");
-    EXPECT_ERROR_STOP(drawTextAt(runtime, 100.0f, 50.0f, "z"), "Illegal function call");
+    EXPECT_ERROR_STOP(drawTextAt(surface, font, 100.0f, 50.0f, "c"), "Illegal function call");
+    EXPECT_ERROR_STOP(drawTextAt(surface, font, 100.0f, 50.0f, "z"), "Illegal function call");
 }
 
 TEST_F(TextDrawing, AGlyphThatLeavesTheSurfaceStops) {
     useFont(letterFont(7, 15));
-    EXPECT_ERROR_STOP(drawTextAt(runtime, 624.0f, 50.0f, "a"), "Illegal function call");  // 633..640
-    EXPECT_ERROR_STOP(drawTextAt(runtime, 100.0f, 465.0f, "a"), "Illegal function call");  // rows 465..480
-    drawTextAt(runtime, 623.0f, 464.0f, "a");  // 632..639, rows 464..479: just fits
+    EXPECT_ERROR_STOP(drawTextAt(surface, font, 624.0f, 50.0f, "a"), "Illegal function call");  // 633..640
+    EXPECT_ERROR_STOP(drawTextAt(surface, font, 100.0f, 465.0f, "a"),
+                      "Illegal function call");      // rows 465..480
+    drawTextAt(surface, font, 623.0f, 464.0f, "a");  // 632..639, rows 464..479: just fits
     EXPECT_TRUE(boxIs(632, 464, 639, 479, 1));
-}
-
-TEST_F(TextDrawing, EventsArePolledWhileALineIsDrawn) {
-    useFont(letterFont(7, 15));
-    runtime.checkFlag.store(true);
-    drawTextAt(runtime, 100.0f, 50.0f, "ab");
-    EXPECT_FALSE(runtime.checkFlag.load());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "asset_tool_runner.h"
+#include "font_sheet_fixture.h"
 #include "planar_reference.h"
 #include "png_fixture.h"
 #include "support/temporary_directory.h"
@@ -24,11 +25,10 @@ std::vector<std::string> resolved(const TemporaryDirectory& dir, const std::vect
     return result;
 }
 
-const std::string smallSheet =
-    "font width 1 height 0\nlegend . 0\nlegend # 9\nglyph A\n.#\nglyph B\n#.\n";
-
 void noInput(const TemporaryDirectory&) {}
-void rgbPicture(const TemporaryDirectory& dir) { writeRgbPng(dir / "in.png", 2, 2, std::vector<std::uint8_t>(12, 200)); }
+void rgbPicture(const TemporaryDirectory& dir) {
+    writeRgbPng(dir / "in.png", 2, 2, std::vector<std::uint8_t>(12, 200));
+}
 void seventeenColours(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 17, 1, 8, greyPalette(17),
                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
@@ -52,16 +52,14 @@ void wrongIdentifier(const TemporaryDirectory& dir) {
     dir.write("in.bsv", file);
 }
 void shortData(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
+    std::vector<std::uint8_t> file =
+        referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
     file.resize(file.size() - 3);
     dir.write("in.bsv", file);
 }
-void blockLongerThanData(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> block = referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1));
-    block[2] = 3;  // claims three rows, holds two
-    dir.write("in.bsv", referenceMemoryImage(block));
+void zeroWidthBlock(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0}));
 }
-void zeroWidthBlock(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0})); }
 void sheetWithShortRow(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph A\n.\n"));
 }
@@ -71,25 +69,46 @@ void sheetWithUnknownCharacter(const TemporaryDirectory& dir) {
 void sheetOutOfOrder(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph B\n..\n"));
 }
-void sheetWithoutGlyphs(const TemporaryDirectory& dir) { dir.write("in.txt", std::string("font width 7 height 15\n")); }
-void fontWithFractionalCount(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> data(16, 0);
-    const float header[3] = {7.0f, 15.0f, 1.5f};
-    std::memcpy(data.data(), header, sizeof header);
+void sheetWithoutGlyphs(const TemporaryDirectory& dir) {
+    dir.write("in.txt", std::string("font width 7 height 15\n"));
+}
+void fontFile(const TemporaryDirectory& dir, int w, int h, int count) {
+    dir.write("in.fnt", referenceMemoryImage(referenceFontData(w, h, count)));
+}
+void fontOfThreeGlyphs(const TemporaryDirectory& dir) { fontFile(dir, 7, 15, 3); }
+void fontOfWideCells(const TemporaryDirectory& dir) { fontFile(dir, 31, 15, 26); }
+void fontOfTallCells(const TemporaryDirectory& dir) { fontFile(dir, 7, 23, 26); }
+// The header says one glyph; the second load, into an array of one glyph, finds more data.
+void fontLongerThanItsHeader(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> data = referenceFontData(7, 15, 26);
+    const float count = 1.0f;
+    std::memcpy(data.data() + 8, &count, sizeof count);
     dir.write("in.fnt", referenceMemoryImage(data));
 }
-void fontMissingItsLastGlyph(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> data(12 + 4 * 68, 0);  // room for glyph 1 only
-    const float header[3] = {7.0f, 15.0f, 2.0f};
-    std::memcpy(data.data(), header, sizeof header);
-    const std::vector<std::uint8_t> glyph = referenceImageBlock(8, 16, std::vector<std::uint8_t>(128, 9));
-    std::copy(glyph.begin(), glyph.end(), data.begin() + 12);
-    dir.write("in.fnt", referenceMemoryImage(data));
+void sheetOfThreeGlyphs(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(7, 15, 3)); }
+void sheetOfWideCells(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(31, 15, 26)); }
+void sheetOfTallCells(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(7, 23, 26)); }
+void sheetPastZ(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(7, 15, 27)); }
+// 4 + 300 * 4 * 50 = 60004 bytes: a memory-image file holds it, the picture buffer does not.
+void pictureLargerThanTheBuffer(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 400, 300, 4, greyPalette(16), std::vector<std::uint8_t>(120000, 1));
+}
+void pictureWiderThanTheSurface(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 500, 50, 4, greyPalette(16), std::vector<std::uint8_t>(25000, 1));
+}
+void blockWiderThanTheSurface(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(441, 1, std::vector<std::uint8_t>(441, 2))));
+}
+void blockPastTheBuffer(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> file = referenceMemoryImage(std::vector<std::uint8_t>(40001, 0));
+    file[7] = 1;
+    file[9] = 1;
+    dir.write("in.bsv", file);
 }
 void validPicture(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
 }
-void validSheet(const TemporaryDirectory& dir) { dir.write("in.txt", smallSheet); }
+void validSheet(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(1, 0, 26)); }
 
 struct Refusal {
     const char* name;
@@ -99,7 +118,6 @@ struct Refusal {
 };
 // Test listings show the case by its name.
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
-
 
 class AssetToolRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -121,39 +139,140 @@ TEST_P(AssetToolRefusal, FailsWithOneLineAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, AssetToolRefusal,
     ::testing::Values(
-        Refusal{"RgbPicture", rgbPicture, {"png2bsv", "@in.png", "@out.bsv"}, "not an indexed PNG (colour type RGB)"},
-        Refusal{"SeventeenColours", seventeenColours, {"png2bsv", "@in.png", "@out.bsv"}, "pixel (16, 0) uses palette entry 16"},
+        Refusal{"RgbPicture",
+                rgbPicture,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "not an indexed PNG (colour type RGB)"},
+        Refusal{"SeventeenColours",
+                seventeenColours,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "pixel (16, 0) uses palette entry 16"},
         Refusal{"EmptyFile", emptyFile, {"png2bsv", "@in.png", "@out.bsv"}, "is empty"},
         Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
         Refusal{"NotAPng", textFile, {"png2bsv", "@in.png", "@out.bsv"}, "is not a PNG file"},
         Refusal{"TruncatedPng", truncatedPng, {"png2bsv", "@in.png", "@out.bsv"}, "malformed PNG"},
-        Refusal{"BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
-        Refusal{"NotAMemoryImage", wrongIdentifier, {"bsv2png", "@in.bsv", "@out.png"}, "first byte is not FDh"},
-        Refusal{"DataShorterThanItsLength", shortData, {"bsv2png", "@in.bsv", "@out.png"}, "holds only 9"},
-        Refusal{"BlockLongerThanTheData", blockLongerThanData, {"bsv2png", "@in.bsv", "@out.png"}, "needs 16 bytes"},
-        Refusal{"ZeroWidthBlock", zeroWidthBlock, {"bsv2png", "@in.bsv", "@out.png"}, "is empty"},
-        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "No such file or directory"},
-        Refusal{"SheetRowTooShort", sheetWithShortRow, {"font", "@in.txt", "@out.fnt"}, "in.txt:4: a glyph row has 2"},
-        Refusal{"SheetUnknownCharacter", sheetWithUnknownCharacter, {"font", "@in.txt", "@out.fnt"}, "'x' is not in the legend"},
-        Refusal{"SheetGlyphsOutOfOrder", sheetOutOfOrder, {"font", "@in.txt", "@out.fnt"}, "expected 'glyph A'"},
+        Refusal{
+            "BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
+        Refusal{"PictureLargerThanTheBuffer",
+                pictureLargerThanTheBuffer,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "in.png: a 400 x 300 picture takes 60004 bytes, more than the 40000 of the intro's picture "
+                "buffer; at 400 "
+                "pixels wide make it at most 199 rows high (the intro stops with \"Bad file mode\""},
+        Refusal{"PictureWiderThanTheSurface",
+                pictureWiderThanTheSurface,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "make it at most 440 pixels wide and 380 rows high (the intro stops with \"Illegal function "
+                "call\""},
+        Refusal{"NotAMemoryImage",
+                wrongIdentifier,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "does not start with FDh"},
+        Refusal{"DataShorterThanItsLength",
+                shortData,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "ends after 9 of the 12 data bytes"},
+        Refusal{"ZeroWidthBlock",
+                zeroWidthBlock,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "holds an empty image block of 0 x 1"},
+        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: is missing"},
+        Refusal{"BlockWiderThanTheSurface",
+                blockWiderThanTheSurface,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "is a 441 x 1 picture; from (200, 100) the surface takes at most 440 x 380"},
+        Refusal{"BlockPastThePictureBuffer",
+                blockPastTheBuffer,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "more than the 40000 the intro reads it into"},
+        Refusal{"SheetRowTooShort",
+                sheetWithShortRow,
+                {"font", "@in.txt", "@out.fnt"},
+                "in.txt:4: a glyph row has 2"},
+        Refusal{"SheetUnknownCharacter",
+                sheetWithUnknownCharacter,
+                {"font", "@in.txt", "@out.fnt"},
+                "'x' is not in the legend"},
+        Refusal{
+            "SheetGlyphsOutOfOrder", sheetOutOfOrder, {"font", "@in.txt", "@out.fnt"}, "expected 'glyph A'"},
         Refusal{"SheetWithoutGlyphs", sheetWithoutGlyphs, {"font", "@in.txt", "@out.fnt"}, "no glyphs"},
-        Refusal{"FontCountNotWhole", fontWithFractionalCount, {"font2png", "@in.fnt", "@out.png"}, "glyph count"},
-        Refusal{"FontGlyphPastTheData", fontMissingItsLastGlyph, {"font2png", "@in.fnt", "@out.png"}, "glyph 2"},
+        Refusal{"SheetOfThreeGlyphs",
+                sheetOfThreeGlyphs,
+                {"font", "@in.txt", "@out.fnt"},
+                "in.txt: has 3 glyphs; the credits need the 26 letters A to Z; add the missing letters up to "
+                "Z (the intro "
+                "stops with \"Illegal function call\" at the credit line \"Mavrik\")"},
+        Refusal{"SheetOfWideCells",
+                sheetOfWideCells,
+                {"font", "@in.txt", "@out.fnt"},
+                "a 20-letter credit line of 32-pixel cells runs past the surface's right edge; make the "
+                "cells at most 28 "
+                "pixels wide (font width 27)"},
+        Refusal{"SheetOfTallCells",
+                sheetOfTallCells,
+                {"font", "@in.txt", "@out.fnt"},
+                "glyph A is 24 rows high and reaches below the credit band (rows 233 to 248), where nothing "
+                "erases it; make "
+                "the cells at most 16 rows high (font height 15)"},
+        Refusal{"SheetLabelPastZ",
+                sheetPastZ,
+                {"font", "@in.txt", "@out.fnt"},
+                "'glyph [' is never drawn: the renderer draws only the letters A to Z; remove it"},
+        Refusal{"FontOfThreeGlyphs",
+                fontOfThreeGlyphs,
+                {"font2png", "@in.fnt", "@out.png"},
+                "in.fnt: has 3 glyphs"},
+        Refusal{"FontOfWideCells",
+                fontOfWideCells,
+                {"font2png", "@in.fnt", "@out.png"},
+                "make the cells at most 28 pixels wide"},
+        Refusal{"FontOfTallCells",
+                fontOfTallCells,
+                {"font2png", "@in.fnt", "@out.png"},
+                "make the cells at most 16 rows high"},
+        Refusal{
+            "FontLongerThanItsHeader",
+            fontLongerThanItsHeader,
+            {"font2png", "@in.fnt", "@out.png"},
+            "more than its header (width 7, height 15, count 1) gives room for; make the count in the header "
+            "the "
+            "number of glyphs the file holds (the intro stops with \"Bad file mode\" when it loads the font"},
+        Refusal{"UnknownPaletteFile", noInput, {"palette", "gradient", "@out.act"}, "as .gpl (GIMP) or .png"},
+        Refusal{"UnknownPaletteName", noInput, {"palette", "sepia", "@out.gpl"}, "not 'sepia'"},
+        Refusal{"PictureColourNotInThePalette",
+                validPicture,
+                {"png2bsv", "@in.png", "@out.bsv", "--palette", "gradient"},
+                "pixel (0, 0) is #111111, not a colour of the gradient palette"},
+        Refusal{"CheckOfAMissingFolder", noInput, {"check", "@nowhere"}, "nowhere is not a folder"},
         Refusal{"SettingNotANumber", noInput, {"settings", "@out.set", "lots"}, "not 'lots'"},
         Refusal{"SettingInfinite", noInput, {"settings", "@out.set", "inf"}, "finite"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLine, AssetToolRefusal,
-    ::testing::Values(Refusal{"NoCommand", noInput, {}, "no command"},
-                      Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
-                      Refusal{"UnknownOption", validPicture, {"png2bsv", "@in.png", "@out.bsv", "--fast"}, "unknown option '--fast'"},
-                      Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
-                      Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
-                      Refusal{"UnknownPalette", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"}, "not 'sepia'"},
-                      Refusal{"PaletteWithoutValue", validPicture, {"bsv2png", "@in.png", "@out.png", "--palette"}, "needs a value"},
-                      Refusal{"PaletteOnTheWrongCommand", validSheet, {"font", "@in.txt", "@out.fnt", "--palette=gradient"}, "font takes no --palette"},
-                      Refusal{"ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
+    ::testing::Values(
+        Refusal{"NoCommand", noInput, {}, "no command"},
+        Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
+        Refusal{"UnknownOption",
+                validPicture,
+                {"png2bsv", "@in.png", "@out.bsv", "--fast"},
+                "unknown option '--fast'"},
+        Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
+        Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
+        Refusal{"UnknownPalette",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"},
+                "not 'sepia'"},
+        Refusal{"PaletteWithoutValue",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--palette"},
+                "needs a value"},
+        Refusal{"PaletteOnTheWrongCommand",
+                validSheet,
+                {"font", "@in.txt", "@out.fnt", "--palette=gradient"},
+                "font takes no --palette"},
+        Refusal{
+            "ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ForceCase {
@@ -164,7 +283,6 @@ struct ForceCase {
 };
 // Test listings show the case by its name.
 void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
-
 
 class AssetToolForce : public ::testing::TestWithParam<ForceCase> {};
 
@@ -192,7 +310,9 @@ TEST_P(AssetToolForce, KeepsAnExistingOutputUnlessForced) {
     EXPECT_EQ(fileNamesIn(dir.path()), before) << "the temporary file must be renamed into place";
 }
 
-void validBsv(const TemporaryDirectory& dir) { dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7}))); }
+void validBsv(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7})));
+}
 void validFont(const TemporaryDirectory& dir) {
     validSheet(dir);
     ASSERT_EQ(runAssets({"font", (dir / "in.txt").string(), (dir / "in.fnt").string()}).exitStatus, 0);
@@ -206,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"Bsv2Png", validBsv, {"bsv2png", "@in.bsv", "@out"}, pngSignature},
                       ForceCase{"Font", validSheet, {"font", "@in.txt", "@out"}, {0xFD}},
                       ForceCase{"Font2Png", validFont, {"font2png", "@in.fnt", "@out"}, pngSignature},
-                      ForceCase{"Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
+                      ForceCase{
+                          "Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AssetToolSettings, WritesTwentyFiveRecordsWithTheValueInTheLast) {

@@ -14,7 +14,9 @@ struct ToolRun {
 ToolRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 // `tool` is the executable's name in the build's bin directory.
 ToolRun runTool(const std::string& tool, const std::vector<std::string>& arguments);
-inline ToolRun runAssets(const std::vector<std::string>& arguments) { return runTool("zarizuda-assets", arguments); }
+inline ToolRun runAssets(const std::vector<std::string>& arguments) {
+    return runTool("zarizuda-assets", arguments);
+}
 
 std::filesystem::path builtDataDirectory();
 std::filesystem::path sourceDirectory();

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sys/stat.h>
 
 #include "asset_tool_runner.h"
 #include "planar_reference.h"
@@ -26,8 +26,9 @@ std::uint8_t blockPixel(const std::vector<std::uint8_t>& data, std::size_t offse
     const auto planeRow = static_cast<std::size_t>((width + 7) / 8);
     std::uint8_t attribute = 0;
     for (int plane = 0; plane < 4; ++plane) {
-        const std::size_t byte = offset + 4 + (static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(plane)) * planeRow +
-                                 static_cast<std::size_t>(x / 8);
+        const std::size_t byte =
+            offset + 4 + (static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(plane)) * planeRow +
+            static_cast<std::size_t>(x / 8);
         if (data[byte] & (0x80 >> (x % 8))) attribute = static_cast<std::uint8_t>(attribute | (1 << plane));
     }
     return attribute;
@@ -126,7 +127,8 @@ TEST_F(BuiltPicture, StoneHasOpeningsAcrossTheMiddleRows) {
 
 TEST_F(BuiltPicture, IsTheCommittedPngConverted) {
     const TemporaryDirectory dir;
-    const ToolRun run = runAssets({"png2bsv", (sourceDirectory() / "assets" / "mermer.png").string(), (dir / "m.bsv").string()});
+    const ToolRun run = runAssets(
+        {"png2bsv", (sourceDirectory() / "assets" / "mermer.png").string(), (dir / "m.bsv").string()});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(dir.read("m.bsv"), file);
 }
@@ -153,7 +155,8 @@ TEST_F(BuiltDemo, SettingIsFiveHundredInRecordTwentyFive) {
     const std::vector<std::uint8_t> records = readFile(demo / "ruk.set");
     ASSERT_EQ(records.size(), 100u);
     EXPECT_TRUE(std::all_of(records.begin(), records.begin() + 96, [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(std::vector<std::uint8_t>(records.begin() + 96, records.end()), (std::vector<std::uint8_t>{0x00, 0x00, 0xFA, 0x43}));
+    EXPECT_EQ(std::vector<std::uint8_t>(records.begin() + 96, records.end()),
+              (std::vector<std::uint8_t>{0x00, 0x00, 0xFA, 0x43}));
 }
 
 TEST_F(BuiltDemo, HoldsTheDataFiles) {

@@ -24,7 +24,6 @@ struct FontCase {
 // Test listings show the case by its name.
 void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 
-
 int cellWidth(const FontCase& c) { return c.widthValue + 1; }
 int cellHeight(const FontCase& c) { return c.heightValue + 1; }
 
@@ -74,7 +73,8 @@ TEST_P(FontRoundTrip, GlyphBlocksLieAtTheirElementsAndDrawBackUnchanged) {
     const auto stride = static_cast<int>(std::floor((c.widthValue + 8) / 8.0)) * cellHeight(c) * 4 + 4;
     ASSERT_EQ(stride, c.stride);
     for (int k = 1; k <= c.count; ++k) {
-        const std::vector<std::uint8_t> block = referenceImageBlock(cellWidth(c), cellHeight(c), glyphIndices(c, k));
+        const std::vector<std::uint8_t> block =
+            referenceImageBlock(cellWidth(c), cellHeight(c), glyphIndices(c, k));
         ASSERT_EQ(block.size(), static_cast<std::size_t>(c.stride));
         const auto start = static_cast<std::size_t>(12 + 4 * (k - 1) * c.stride);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + static_cast<std::ptrdiff_t>(start)))
@@ -95,7 +95,8 @@ TEST_P(FontRoundTrip, GlyphBlocksLieAtTheirElementsAndDrawBackUnchanged) {
         const int top = 1 + (k - 1) / 13 * (cellHeight(c) + 1);
         for (int y = 0; y < cellHeight(c); ++y) {
             for (int x = 0; x < cellWidth(c); ++x) {
-                ASSERT_EQ(sheet->index(left + x, top + y), glyphPixel(k, x, y)) << "glyph " << k << " at " << x << "," << y;
+                ASSERT_EQ(sheet->index(left + x, top + y), glyphPixel(k, x, y))
+                    << "glyph " << k << " at " << x << "," << y;
             }
         }
     }
@@ -103,14 +104,15 @@ TEST_P(FontRoundTrip, GlyphBlocksLieAtTheirElementsAndDrawBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRoundTrip,
                          ::testing::Values(FontCase{"CreditLetters", 7, 15, 26, 68},
-                                           FontCase{"NinePixelsWideTakeTwoBytes", 8, 4, 3, 44},
-                                           FontCase{"OnePixelGlyph", 0, 0, 1, 8},
-                                           FontCase{"FourteenGlyphsWrapToASecondRow", 3, 2, 14, 16}),
+                                           FontCase{"NinePixelsWideTakeTwoBytes", 8, 4, 26, 44},
+                                           FontCase{"OnePixelGlyphs", 0, 0, 26, 8},
+                                           // The widest cells whose 20-letter line stays on the surface.
+                                           FontCase{"TwentyEightPixelsWide", 27, 15, 26, 260}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FontPreview, LetterTonesAreTheStarScenesColoursOnBlack) {
     const TemporaryDirectory dir;
-    dir.write("sheet.txt", sheetText({"", 7, 15, 1, 68}));
+    dir.write("sheet.txt", sheetText({"", 7, 15, 26, 68}));
     ASSERT_EQ(runAssets({"font", (dir / "sheet.txt").string(), (dir / "f.fnt").string()}).exitStatus, 0);
     ASSERT_EQ(runAssets({"font2png", (dir / "f.fnt").string(), (dir / "f.png").string()}).exitStatus, 0);
     const auto sheet = readPng(dir / "f.png");

@@ -21,13 +21,13 @@ struct PictureCase {
 // Test listings show the case by its name.
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
-
 // Every index the palette allows (up to 15) turns up, at positions that differ between planes.
 std::vector<std::uint8_t> patternIndices(int width, int height, int paletteSize) {
     const int limit = std::min(paletteSize, 16);
     std::vector<std::uint8_t> indices;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) indices.push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % limit));
+        for (int x = 0; x < width; ++x)
+            indices.push_back(static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) % limit));
     }
     return indices;
 }
@@ -88,24 +88,26 @@ Colour sixBitColour(int red, int green, int blue) { return {eightBit(red), eight
 TEST(PicturePreview, DefaultPaletteIsTheSurfacesStandardColours) {
     const TemporaryDirectory dir;
     const std::vector<Colour> expected{
-        sixBitColour(0, 0, 0),    sixBitColour(0, 0, 42),   sixBitColour(0, 42, 0),   sixBitColour(0, 42, 42),
-        sixBitColour(42, 0, 0),   sixBitColour(42, 0, 42),  sixBitColour(42, 21, 0),  sixBitColour(42, 42, 42),
-        sixBitColour(21, 21, 21), sixBitColour(21, 21, 63), sixBitColour(21, 63, 21), sixBitColour(21, 63, 63),
-        sixBitColour(63, 21, 21), sixBitColour(63, 21, 63), sixBitColour(63, 63, 21), sixBitColour(63, 63, 63)};
-    EXPECT_EQ(previewPalette(dir, {}), expected);
-    EXPECT_EQ(previewPalette(dir, {"--palette", "default", "--force"}), expected);
+        sixBitColour(0, 0, 0),    sixBitColour(0, 0, 42),   sixBitColour(0, 42, 0),
+        sixBitColour(0, 42, 42),  sixBitColour(42, 0, 0),   sixBitColour(42, 0, 42),
+        sixBitColour(42, 21, 0),  sixBitColour(42, 42, 42), sixBitColour(21, 21, 21),
+        sixBitColour(21, 21, 63), sixBitColour(21, 63, 21), sixBitColour(21, 63, 63),
+        sixBitColour(63, 21, 21), sixBitColour(63, 21, 63), sixBitColour(63, 63, 21),
+        sixBitColour(63, 63, 63)};
+    EXPECT_EQ(previewPalette(dir, {"--palette", "default"}), expected);
     EXPECT_EQ(expected[9], (Colour{85, 85, 255}));
 }
 
 TEST(PicturePreview, GradientPaletteIsTheFadeInsGradientOnBlack) {
     const TemporaryDirectory dir;
-    const int table[15][3] = {{47, 0, 0},   {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
-                              {5, 22, 22},  {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
-                              {9, 45, 45},  {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
+    const int table[15][3] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+                              {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+                              {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
     std::vector<Colour> expected;
     for (const auto& row : table) expected.push_back(sixBitColour(row[0], row[1], row[2]));
     expected.push_back({0, 0, 0});
-    EXPECT_EQ(previewPalette(dir, {"--palette=gradient"}), expected);
+    EXPECT_EQ(previewPalette(dir, {}), expected) << "the intro always shows the picture in the gradient";
+    EXPECT_EQ(previewPalette(dir, {"--palette=gradient", "--force"}), expected);
     EXPECT_EQ(expected[0], (Colour{190, 0, 0}));
 }
 
@@ -126,10 +128,28 @@ TEST(PicturePreview, ReadsOnlyTheBlockAtTheStartOfLongerData) {
     EXPECT_EQ(png->samples, indices);
 }
 
+// The intro loads the picture into a zeroed buffer of 40000 bytes, so rows past the file's data
+// show in attribute 0, and the picture is shown, not refused.
+TEST(PicturePreview, RowsTheFileLacksComeFromTheZeroedBuffer) {
+    const TemporaryDirectory dir;
+    std::vector<std::uint8_t> block = referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 5));
+    block[2] = 3;  // claims three rows, holds two
+    dir.write("short.bsv", referenceMemoryImage(block));
+    const ToolRun run = runAssets({"bsv2png", (dir / "short.bsv").string(), (dir / "short.png").string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const auto png = readPng(dir / "short.png");
+    ASSERT_TRUE(png.has_value());
+    ASSERT_EQ(png->height, 3);
+    std::vector<std::uint8_t> expected(16, 5);
+    expected.resize(24, 0);
+    EXPECT_EQ(png->samples, expected);
+}
+
 TEST(PicturePreview, ScaleRepeatsEveryPixel) {
     const TemporaryDirectory dir;
     dir.write("two.bsv", referenceMemoryImage(referenceImageBlock(2, 1, {3, 11})));
-    const ToolRun run = runAssets({"bsv2png", (dir / "two.bsv").string(), (dir / "two.png").string(), "--scale", "3"});
+    const ToolRun run =
+        runAssets({"bsv2png", (dir / "two.bsv").string(), (dir / "two.png").string(), "--scale", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const auto png = readPng(dir / "two.png");
     ASSERT_TRUE(png.has_value());

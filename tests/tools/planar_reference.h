@@ -21,10 +21,12 @@ inline float leFloatAt(std::span<const std::uint8_t> bytes, std::size_t offset) 
 
 // Width, height, then per row the four plane rows of ceil(width / 8) bytes, plane 0 first,
 // leftmost pixel in bit 7.
-inline std::vector<std::uint8_t> referenceImageBlock(int width, int height, const std::vector<std::uint8_t>& indices) {
+inline std::vector<std::uint8_t> referenceImageBlock(int width, int height,
+                                                     const std::vector<std::uint8_t>& indices) {
     const auto planeRow = static_cast<std::size_t>((width + 7) / 8);
-    std::vector<std::uint8_t> block{static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
-                                    static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
+    std::vector<std::uint8_t> block{
+        static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
+        static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
     for (int y = 0; y < height; ++y) {
         for (int plane = 0; plane < 4; ++plane) {
             std::vector<std::uint8_t> row(planeRow, 0);
@@ -54,6 +56,23 @@ inline std::vector<std::uint8_t> referenceMemoryImage(const std::vector<std::uin
 inline std::vector<std::uint8_t> memoryImageData(const std::vector<std::uint8_t>& file) {
     const std::size_t length = le16At(file, 5);
     return {file.begin() + 7, file.begin() + 7 + static_cast<std::ptrdiff_t>(length)};
+}
+
+// Font data as the intro lays it out: the header (w, h, count), then glyph k's block of
+// (w + 1) x (h + 1) pixels at element (k - 1) * stride + 4, with every pixel `attribute`.
+inline std::vector<std::uint8_t> referenceFontData(int w, int h, int count, std::uint8_t attribute = 9) {
+    const int stride = (w + 8) / 8 * (h + 1) * 4 + 4;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(4 * (count * stride + 4)), 0);
+    const float header[3] = {static_cast<float>(w), static_cast<float>(h), static_cast<float>(count)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto bits = std::bit_cast<std::uint32_t>(header[i]);
+        for (std::size_t b = 0; b < 4; ++b) data[4 * i + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    }
+    const std::vector<std::uint8_t> block = referenceImageBlock(
+        w + 1, h + 1, std::vector<std::uint8_t>(static_cast<std::size_t>((w + 1) * (h + 1)), attribute));
+    for (int k = 1; k <= count; ++k)
+        std::copy(block.begin(), block.end(), data.begin() + 12 + 4 * (k - 1) * stride);
+    return data;
 }
 
 // A 6-bit palette component as the tool puts it in a PNG.

@@ -17,8 +17,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng leaves by longjmp on errors; every object with a destructor is made before the setjmp
 // or belongs to the callers, so the jump skips none.
-bool writePng(std::FILE* file, int width, int height, int bitDepth, int colourType, const std::vector<Colour>& palette,
-              std::vector<png_bytep>& rows) {
+bool writePng(std::FILE* file, int width, int height, int bitDepth, int colourType,
+              const std::vector<Colour>& palette, std::vector<png_bytep>& rows) {
     std::vector<png_color> entries;
     for (const Colour& c : palette) entries.push_back({c[0], c[1], c[2]});
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -28,9 +28,10 @@ bool writePng(std::FILE* file, int width, int height, int bitDepth, int colourTy
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
     png_write_info(png, info);
     if (bitDepth < 8) png_set_packing(png);
     png_write_image(png, rows.data());
@@ -54,7 +55,8 @@ bool readInto(std::FILE* file, PngPicture& picture, std::vector<png_bytep>& rows
     png_colorp entries = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &entries, &count) != 0) {
-        for (int i = 0; i < count; ++i) picture.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+        for (int i = 0; i < count; ++i)
+            picture.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
     }
     png_set_packing(png);
     png_read_update_info(png, info);
@@ -86,7 +88,8 @@ void writeIndexedPng(const std::filesystem::path& path, int width, int height, i
     }
 }
 
-void writeRgbPng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+void writeRgbPng(const std::filesystem::path& path, int width, int height,
+                 const std::vector<std::uint8_t>& rgb) {
     std::vector<std::uint8_t> samples = rgb;
     std::vector<png_bytep> rows = rowPointers(samples, height, static_cast<std::size_t>(width) * 3);
     const File file(std::fopen(path.c_str(), "wb"));

@@ -13,9 +13,9 @@ using Colour = std::array<std::uint8_t, 3>;
 struct PngPicture {
     int width = 0;
     int height = 0;
-    int colourType = 0;                // libpng's PNG_COLOR_TYPE_...
-    std::vector<Colour> palette;       // for colour type PALETTE
-    std::vector<std::uint8_t> samples; // one index a pixel, or three bytes a pixel for RGB
+    int colourType = 0;                 // libpng's PNG_COLOR_TYPE_...
+    std::vector<Colour> palette;        // for colour type PALETTE
+    std::vector<std::uint8_t> samples;  // one index a pixel, or three bytes a pixel for RGB
 
     std::uint8_t index(int x, int y) const { return samples[static_cast<std::size_t>(y * width + x)]; }
 };
@@ -24,7 +24,8 @@ struct PngPicture {
 void writeIndexedPng(const std::filesystem::path& path, int width, int height, int bitDepth,
                      const std::vector<Colour>& palette, const std::vector<std::uint8_t>& indices);
 
-void writeRgbPng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb);
+void writeRgbPng(const std::filesystem::path& path, int width, int height,
+                 const std::vector<std::uint8_t>& rgb);
 
 // None when libpng cannot read the file.
 std::optional<PngPicture> readPng(const std::filesystem::path& path);

@@ -12,7 +12,8 @@ constexpr int largestScale = 16;
 // "--name=value" or "--name value".
 std::string optionValue(const std::vector<std::string>& arguments, std::size_t& i, const std::string& name) {
     const std::string& argument = arguments[i];
-    if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
+    if (argument.size() > name.size() && argument[name.size()] == '=')
+        return argument.substr(name.size() + 1);
     if (i + 1 >= arguments.size()) throw AssetError(name + " needs a value");
     return arguments[++i];
 }
@@ -21,14 +22,16 @@ int parseScale(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > largestScale) {
-        throw AssetError("--scale takes a whole number from 1 to " + std::to_string(largestScale) + ", not '" + text + "'");
+        throw AssetError("--scale takes a whole number from 1 to " + std::to_string(largestScale) +
+                         ", not '" + text + "'");
     }
     return value;
 }
 
 // "-2.5" is a value for the settings command, not an option.
 bool looksLikeNumber(const std::string& argument) {
-    return argument.size() > 1 && argument[0] == '-' && (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+    return argument.size() > 1 && argument[0] == '-' &&
+           (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
 }
 
 bool isOption(const std::string& argument, const std::string& name) {
@@ -43,7 +46,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" || looksLikeNumber(argument)) {
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" ||
+            looksLikeNumber(argument)) {
             words.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
@@ -66,15 +70,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+// The synopsis comes first, word for word as in the manual page zarizuda-assets(1).
 std::string usageText() {
-    return "usage: zarizuda-assets COMMAND ... [--force]\n"
-           "  png2bsv IN.png OUT.bsv          indexed PNG (at most 16 colours) to a picture file\n"
-           "  bsv2png IN.bsv OUT.png [--palette default|gradient] [--scale N]\n"
-           "                                  picture file (any memory-image file starting with an\n"
-           "                                  image block) to an indexed PNG\n"
-           "  font SHEET.txt OUT.fnt          font text sheet to a font file\n"
-           "  font2png IN.fnt OUT.png [--scale N]\n"
-           "                                  font file to a PNG sheet of its glyphs\n"
-           "  settings OUT.set VALUE          settings file of 25 records, the last one VALUE\n"
-           "An existing output is replaced only with --force.\n";
+    return "usage: zarizuda-assets png2bsv IN.png OUT.bsv [--palette NAME] [--force]\n"
+           "       zarizuda-assets bsv2png IN.bsv OUT.png [--palette NAME] [--scale N] [--force]\n"
+           "       zarizuda-assets font SHEET.txt OUT.fnt [--force]\n"
+           "       zarizuda-assets font2png IN.fnt OUT.png [--scale N] [--force]\n"
+           "       zarizuda-assets settings OUT.set VALUE [--force]\n"
+           "       zarizuda-assets palette gradient|stars|default OUT.gpl|OUT.png [--force]\n"
+           "       zarizuda-assets check [DIR]\n"
+           "       zarizuda-assets --help\n"
+           "\n"
+           "  png2bsv   indexed PNG to a picture file; with --palette, colours pick the attributes\n"
+           "  bsv2png   picture file to a PNG, in the gradient's colours unless --palette says\n"
+           "  font      glyph sheet (letters A to Z) to a font file\n"
+           "  font2png  font file to a PNG sheet of its letters\n"
+           "  settings  settings file of 25 records, the last one VALUE\n"
+           "  palette   the intro's colours as a GIMP palette (.gpl) or a PNG swatch\n"
+           "  check     what the intro would make of DIR (default .): problems or a summary\n"
+           "Palettes: gradient (the picture), stars (the credits), default (the surface's own).\n"
+           "Every file the intro would refuse is refused. An existing output is replaced only\n"
+           "with --force. See zarizuda-assets(1).\n";
 }

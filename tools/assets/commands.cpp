@@ -1,19 +1,24 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "check_command.h"
+#include "font_check.h"
 #include "font_file.h"
 #include "font_sheet.h"
 #include "glyph_sheet_image.h"
 #include "image_block_codec.h"
 #include "memory_image_codec.h"
+#include "numeric/byte_order.h"
 #include "output_file.h"
 #include "palettes.h"
+#include "picture_check.h"
 #include "png_io.h"
 
 namespace {
@@ -25,8 +30,9 @@ constexpr std::size_t settingsRecordSize = 4;
 const std::string& input(const CommandLine& line) { return line.operands[0]; }
 const std::string& output(const CommandLine& line) { return line.operands[1]; }
 
-void writeResult(const CommandLine& line, std::span<const std::uint8_t> bytes) {
-    writeOutputFile(output(line), bytes, line.force);
+void writeResult(const CommandLine& line, std::span<const std::uint8_t> bytes,
+                 const OutputCheck& check = {}) {
+    writeOutputFile(output(line), bytes, line.force, check);
 }
 
 void writePng(const CommandLine& line, IndexedImage image, const std::vector<Rgb8>& palette) {
@@ -44,46 +50,106 @@ void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
             }
         }
     }
-    const std::size_t size = imageBlockSize(image.width, image.height);
-    if (size > longestMemoryImageData) {
-        throw AssetError(name + ": a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                         " picture takes " + std::to_string(size) + " bytes as an image block, more than the 65535 a file holds");
+    // A block a memory-image file cannot hold never reaches the intro's loader.
+    if (imageBlockSize(image.width, image.height) > longestMemoryImageData) {
+        if (const auto problem = pictureBufferProblem(image.width, image.height))
+            throw AssetError(describeProblem(name, *problem));
     }
 }
 
-void pngToPicture(const CommandLine& line) {
+std::string hexColour(Rgb8 colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+// With --palette, each pixel's colour picks the attribute of that colour in the named palette,
+// whatever index an editor gave it.
+IndexedImage inPaletteOrder(const IndexedImage& image, const std::string& paletteName,
+                            const std::string& name) {
+    const std::vector<Rgb8> palette = namedPalette(paletteName);
+    IndexedImage mapped(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb8 colour = image.palette.at(image.at(x, y));
+            const auto found = std::find(palette.begin(), palette.end(), colour);
+            if (found == palette.end()) {
+                throw AssetError(name + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                 hexColour(colour) + ", not a colour of the " + paletteName +
+                                 " palette; map the picture onto it first (convert " + name + " -remap " +
+                                 paletteName + ".png PNG8:" + name + ")");
+            }
+            mapped.set(x, y, static_cast<std::uint8_t>(found - palette.begin()));
+        }
+    }
+    return mapped;
+}
+
+void refuseUnlessIntroTakes(const std::optional<AssetProblem>& problem, const std::string& name) {
+    if (problem) throw AssetError(describeProblem(name, *problem));
+}
+
+int pngToPicture(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
-    const IndexedImage image = readIndexedPng(input(line));
+    IndexedImage image = readIndexedPng(input(line));
     if (image.width < 1 || image.height < 1) throw AssetError(input(line) + " is an empty picture");
+    if (line.palette) image = inPaletteOrder(image, *line.palette, input(line));
     checkPictureIsBlock(image, input(line));
-    writeResult(line, wrapMemoryImage(encodeImageBlock(image)));
+    writeResult(line, wrapMemoryImage(encodeImageBlock(image)),
+                [&line](const std::filesystem::path& written) {
+                    refuseUnlessIntroTakes(checkPictureFile(written).problem, input(line));
+                });
+    return 0;
 }
 
-std::vector<Rgb8> namedPalette(const std::optional<std::string>& name) {
-    if (!name || *name == "default") return defaultPalette();
-    if (*name == "gradient") return gradientPalette();
-    throw AssetError("--palette is 'default' or 'gradient', not '" + *name + "'");
-}
-
-void pictureToPng(const CommandLine& line) {
-    const std::vector<Rgb8> palette = namedPalette(line.palette);
+// The picture is shown as the intro shows it: put from its buffer, in the gradient's colours.
+int pictureToPng(const CommandLine& line) {
+    const std::vector<Rgb8> palette = namedPalette(line.palette.value_or("gradient"));
     refuseExistingOutput(output(line), line.force);
-    const std::vector<std::uint8_t> file = readWholeFile(input(line));
-    writePng(line, decodeImageBlock(memoryImageData(file, input(line)), input(line)), palette);
+    PictureVerdict verdict = checkPictureFile(input(line));
+    refuseUnlessIntroTakes(verdict.problem, input(line));
+    writePng(line, std::move(verdict.picture), palette);
+    return 0;
 }
 
-void sheetToFont(const CommandLine& line) {
+FontVerdict checkedFont(const std::filesystem::path& file, const std::string& name) {
+    FontVerdict verdict = checkFontFile(file);
+    if (!verdict.problems.empty()) throw AssetError(describeProblem(name, verdict.problems.front()));
+    return verdict;
+}
+
+int sheetToFont(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
     const std::vector<std::uint8_t> text = readWholeFile(input(line));
-    const GlyphSet font = parseFontSheet(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
-    writeResult(line, wrapMemoryImage(encodeFontData(font)));
+    const GlyphSet font = parseFontSheet(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
+    writeResult(line, wrapMemoryImage(encodeFontData(font)),
+                [&line](const std::filesystem::path& written) { checkedFont(written, input(line)); });
+    return 0;
 }
 
-void fontToPng(const CommandLine& line) {
+// The letters as the renderer draws them; a font the intro refuses is refused here too.
+int fontToPng(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
-    const std::vector<std::uint8_t> file = readWholeFile(input(line));
-    const GlyphSet font = decodeFontData(memoryImageData(file, input(line)), input(line));
-    writePng(line, drawGlyphSheet(font), starScenePalette());
+    const FontVerdict verdict = checkedFont(input(line), input(line));
+    writePng(line, drawGlyphSheet(verdict.letters), starScenePalette());
+    return 0;
+}
+
+int writePalette(const CommandLine& line) {
+    const std::vector<Rgb8> palette = namedPalette(line.operands[0]);
+    const std::filesystem::path file = line.operands[1];
+    if (file.extension() == ".gpl") {
+        const std::string text = gimpPaletteText(line.operands[0], palette);
+        writeOutputFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        line.force);
+    } else if (file.extension() == ".png") {
+        writeOutputFile(file, encodeIndexedPng(paletteSwatch(palette)), line.force);
+    } else {
+        throw AssetError(file.string() +
+                         ": a palette is written as .gpl (GIMP) or .png (a swatch); name the file so");
+    }
+    return 0;
 }
 
 float parseSettingValue(const std::string& text) {
@@ -96,27 +162,31 @@ float parseSettingValue(const std::string& text) {
 }
 
 // The first operand is the output here: there is no input file.
-void writeSettings(const CommandLine& line) {
+int writeSettings(const CommandLine& line) {
     const float value = parseSettingValue(line.operands[1]);
     std::vector<std::uint8_t> records(settingsRecordCount * settingsRecordSize, 0);
     byte_order::writeLeFloat(records, (settingsRecordCount - 1) * settingsRecordSize, value);
     writeOutputFile(line.operands[0], records, line.force);
+    return 0;
 }
 
 struct CommandEntry {
     std::string_view name;
-    std::size_t operandCount;
+    std::size_t fewestOperands;
+    std::size_t mostOperands;
     bool takesPalette;
     bool takesScale;
-    void (*run)(const CommandLine&);
+    int (*run)(const CommandLine&);
 };
 
-constexpr std::array<CommandEntry, 5> commands{{
-    {"png2bsv", 2, false, false, pngToPicture},
-    {"bsv2png", 2, true, true, pictureToPng},
-    {"font", 2, false, false, sheetToFont},
-    {"font2png", 2, false, true, fontToPng},
-    {"settings", 2, false, false, writeSettings},
+constexpr std::array<CommandEntry, 7> commands{{
+    {"png2bsv", 2, 2, true, false, pngToPicture},
+    {"bsv2png", 2, 2, true, true, pictureToPng},
+    {"font", 2, 2, false, false, sheetToFont},
+    {"font2png", 2, 2, false, true, fontToPng},
+    {"settings", 2, 2, false, false, writeSettings},
+    {"palette", 2, 2, false, false, writePalette},
+    {"check", 0, 1, false, false, checkFolder},
 }};
 
 const CommandEntry& findCommand(const std::string& name) {
@@ -129,13 +199,18 @@ const CommandEntry& findCommand(const std::string& name) {
 
 }  // namespace
 
-void runCommand(const CommandLine& line) {
+int runCommand(const CommandLine& line) {
     const CommandEntry& entry = findCommand(line.command);
-    if (line.operands.size() != entry.operandCount) {
-        throw AssetError(line.command + " takes " + std::to_string(entry.operandCount) + " file arguments, got " +
-                         std::to_string(line.operands.size()) + " (see --help)");
+    const std::size_t given = line.operands.size();
+    if (given < entry.fewestOperands || given > entry.mostOperands) {
+        const std::string expected =
+            entry.fewestOperands == entry.mostOperands
+                ? std::to_string(entry.mostOperands)
+                : std::to_string(entry.fewestOperands) + " to " + std::to_string(entry.mostOperands);
+        throw AssetError(line.command + " takes " + expected + " file arguments, got " +
+                         std::to_string(given) + " (see --help)");
     }
     if (line.palette && !entry.takesPalette) throw AssetError(line.command + " takes no --palette");
     if (line.scale && !entry.takesScale) throw AssetError(line.command + " takes no --scale");
-    entry.run(line);
+    return entry.run(line);
 }

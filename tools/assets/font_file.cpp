@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "asset_error.h"
-#include "byte_order.h"
 #include "image_block_codec.h"
+#include "numeric/byte_order.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -21,7 +21,8 @@ float strideOf(float widthValue, float heightValue) {
 
 // Byte offset in the data of element `element` (numbered from 1) where glyph k starts.
 std::size_t glyphOffset(int k, float stride) {
-    const std::int32_t element = roundToInt32(static_cast<long double>(static_cast<float>(k - 1) * stride + 4.0f));
+    const std::int32_t element =
+        roundToInt32(static_cast<long double>(static_cast<float>(k - 1) * stride + 4.0f));
     return static_cast<std::size_t>(element - 1) * elementSize;
 }
 
@@ -39,8 +40,8 @@ std::vector<std::uint8_t> encodeFontData(const GlyphSet& font) {
     // Elements 1 to count * stride + 4, the array the intro sizes from the header.
     const std::size_t size = glyphOffset(count + 1, stride) + elementSize;
     if (size > largestData) {
-        throw AssetError("the font data would take " + std::to_string(size) + " bytes; the intro loads at most " +
-                         std::to_string(largestData));
+        throw AssetError("the font data would take " + std::to_string(size) +
+                         " bytes; the intro loads at most " + std::to_string(largestData));
     }
     std::vector<std::uint8_t> data(size, 0);
     byte_order::writeLeFloat(data, 0, width);
@@ -49,24 +50,27 @@ std::vector<std::uint8_t> encodeFontData(const GlyphSet& font) {
     for (int k = 1; k <= count; ++k) {
         const IndexedImage& glyph = font.glyphs[static_cast<std::size_t>(k - 1)];
         if (glyph.width != font.cellWidth() || glyph.height != font.cellHeight()) {
-            throw AssetError("glyph " + std::to_string(k) + " is not " + std::to_string(font.cellWidth()) + " x " +
-                             std::to_string(font.cellHeight()) + " pixels");
+            throw AssetError("glyph " + std::to_string(k) + " is not " + std::to_string(font.cellWidth()) +
+                             " x " + std::to_string(font.cellHeight()) + " pixels");
         }
         const std::vector<std::uint8_t> block = encodeImageBlock(glyph);
-        std::copy(block.begin(), block.end(), data.begin() + static_cast<std::ptrdiff_t>(glyphOffset(k, stride)));
+        std::copy(block.begin(), block.end(),
+                  data.begin() + static_cast<std::ptrdiff_t>(glyphOffset(k, stride)));
     }
     return data;
 }
 
 GlyphSet decodeFontData(std::span<const std::uint8_t> data, const std::string& what) {
-    if (data.size() < headerElements * elementSize) throw AssetError(what + " is too short for a font header");
+    if (data.size() < headerElements * elementSize)
+        throw AssetError(what + " is too short for a font header");
     const float width = byte_order::readLeFloat(data, 0);
     const float height = byte_order::readLeFloat(data, 4);
     const float count = byte_order::readLeFloat(data, 8);
     if (!isWholeNumberIn(width, 0.0f, 65535.0f) || !isWholeNumberIn(height, 0.0f, 65535.0f)) {
         throw AssetError(what + ": the font's width and height values must be whole numbers from 0 to 65535");
     }
-    if (!isWholeNumberIn(count, 1.0f, 16384.0f)) throw AssetError(what + ": the glyph count must be 1 to 16384");
+    if (!isWholeNumberIn(count, 1.0f, 16384.0f))
+        throw AssetError(what + ": the glyph count must be 1 to 16384");
     GlyphSet font;
     font.widthValue = static_cast<int>(width);
     font.heightValue = static_cast<int>(height);
@@ -75,8 +79,8 @@ GlyphSet decodeFontData(std::span<const std::uint8_t> data, const std::string& w
     // keeps every offset below within the data.
     const double lastStart = (static_cast<double>(count) - 1.0) * static_cast<double>(stride) * elementSize;
     if (lastStart >= static_cast<double>(data.size())) {
-        throw AssetError(what + ": glyph " + std::to_string(static_cast<int>(count)) + " would start past the data's " +
-                         std::to_string(data.size()) + " bytes");
+        throw AssetError(what + ": glyph " + std::to_string(static_cast<int>(count)) +
+                         " would start past the data's " + std::to_string(data.size()) + " bytes");
     }
     for (int k = 1; k <= static_cast<int>(count); ++k) {
         const std::size_t offset = glyphOffset(k, stride);

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int largestCellSide = 256;
-// Glyph labels run from 'A' (glyph 1) up to '~', the last printable character.
-constexpr std::size_t largestGlyphCount = '~' - 64;
+// The renderer draws the letters A to Z (glyphs 1 to 26) and nothing else.
+constexpr std::size_t largestGlyphCount = 26;
 
 struct SheetLine {
     int number;
@@ -21,7 +21,8 @@ struct SheetLine {
 };
 
 std::string trimRight(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -53,7 +54,8 @@ std::optional<int> wholeNumber(const std::string& word) {
 
 class SheetParser {
 public:
-    SheetParser(std::string_view text, std::string sourceName) : lines_(splitLines(text)), source_(std::move(sourceName)) {}
+    SheetParser(std::string_view text, std::string sourceName)
+        : lines_(splitLines(text)), source_(std::move(sourceName)) {}
 
     GlyphSet parse() {
         while (const SheetLine* line = nextContentLine()) {
@@ -81,7 +83,8 @@ private:
     const SheetLine* nextContentLine() {
         while (next_ < lines_.size()) {
             const SheetLine& line = lines_[next_++];
-            if (!line.text.empty() && line.text.find_first_not_of(" \t") != std::string::npos && line.text[0] != ';') {
+            if (!line.text.empty() && line.text.find_first_not_of(" \t") != std::string::npos &&
+                line.text[0] != ';') {
                 return &line;
             }
         }
@@ -90,11 +93,14 @@ private:
 
     void readHeader(const SheetLine& line, const std::vector<std::string>& fields) {
         if (headerSeen_) fail(line, "a second 'font' line");
-        if (fields.size() != 5 || fields[1] != "width" || fields[3] != "height") fail(line, "expected 'font width W height H'");
+        if (fields.size() != 5 || fields[1] != "width" || fields[3] != "height")
+            fail(line, "expected 'font width W height H'");
         const auto width = wholeNumber(fields[2]);
         const auto height = wholeNumber(fields[4]);
-        if (!width || !height || *width < 0 || *height < 0 || *width >= largestCellSide || *height >= largestCellSide) {
-            fail(line, "width and height must be whole numbers from 0 to " + std::to_string(largestCellSide - 1));
+        if (!width || !height || *width < 0 || *height < 0 || *width >= largestCellSide ||
+            *height >= largestCellSide) {
+            fail(line,
+                 "width and height must be whole numbers from 0 to " + std::to_string(largestCellSide - 1));
         }
         set_.widthValue = *width;
         set_.heightValue = *height;
@@ -102,9 +108,11 @@ private:
     }
 
     void readLegendEntry(const SheetLine& line, const std::vector<std::string>& fields) {
-        if (fields.size() != 3 || fields[1].size() != 1) fail(line, "expected 'legend C N' with one character C");
+        if (fields.size() != 3 || fields[1].size() != 1)
+            fail(line, "expected 'legend C N' with one character C");
         const auto attribute = wholeNumber(fields[2]);
-        if (!attribute || *attribute < 0 || *attribute > highestAttribute) fail(line, "an attribute is 0..15");
+        if (!attribute || *attribute < 0 || *attribute > highestAttribute)
+            fail(line, "an attribute is 0..15");
         const auto character = static_cast<unsigned char>(fields[1][0]);
         if (legend_[character]) fail(line, "'" + fields[1] + "' is already in the legend");
         legend_[character] = static_cast<std::uint8_t>(*attribute);
@@ -112,7 +120,10 @@ private:
 
     void readGlyph(const SheetLine& line, const std::vector<std::string>& fields) {
         if (!headerSeen_) fail(line, "the 'font' line must come before the glyphs");
-        if (set_.glyphs.size() >= largestGlyphCount) fail(line, "at most " + std::to_string(largestGlyphCount) + " glyphs");
+        if (set_.glyphs.size() >= largestGlyphCount) {
+            fail(line,
+                 "'" + line.text + "' is never drawn: the renderer draws only the letters A to Z; remove it");
+        }
         const auto expected = static_cast<char>(64 + set_.glyphs.size() + 1);
         if (fields.size() != 2 || fields[1].size() != 1 || fields[1][0] != expected) {
             fail(line, "expected 'glyph " + std::string(1, expected) + "' (glyphs go in order from A)");
@@ -131,7 +142,8 @@ private:
         }
         for (int x = 0; x < glyph.width; ++x) {
             const auto character = static_cast<unsigned char>(row.text[static_cast<std::size_t>(x)]);
-            if (!legend_[character]) fail(row, "'" + std::string(1, static_cast<char>(character)) + "' is not in the legend");
+            if (!legend_[character])
+                fail(row, "'" + std::string(1, static_cast<char>(character)) + "' is not in the legend");
             glyph.set(x, y, *legend_[character]);
         }
     }

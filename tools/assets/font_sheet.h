@@ -5,7 +5,7 @@
 //   font width 7 height 15          the header values; cells are 8 x 16 characters
 //   legend . 0                      which character stands for which attribute (0..15)
 //   legend # 9
-//   glyph A                         glyph 1; the n-th glyph is labelled with character 64 + n
+//   glyph A                         glyph 1; glyphs A to Z in order, the letters the renderer draws
 //   ..###...                        then height + 1 rows of width + 1 characters
 //
 // Trailing spaces and carriage returns are ignored, so a space is never a legend character.

@@ -1,7 +1,7 @@
 #include "image_block_codec.h"
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ std::size_t imageBlockSize(int width, int height) {
 
 std::vector<std::uint8_t> encodeImageBlock(const IndexedImage& image) {
     if (image.width < 1 || image.height < 1) throw AssetError("an image block needs at least one pixel");
-    if (image.width > 0xFFFF || image.height > 0xFFFF) throw AssetError("an image block is at most 65535 pixels a side");
+    if (image.width > 0xFFFF || image.height > 0xFFFF)
+        throw AssetError("an image block is at most 65535 pixels a side");
     checkAttributes(image);
     std::vector<std::uint8_t> block;
     block.reserve(imageBlockSize(image.width, image.height));
@@ -55,12 +56,14 @@ IndexedImage decodeImageBlock(std::span<const std::uint8_t> bytes, const std::st
     if (bytes.size() < headerSize) throw AssetError(what + ": too short for an image block header");
     const int width = byte_order::readLe16(bytes, 0);
     const int height = byte_order::readLe16(bytes, 2);
-    if (width == 0 || height == 0) throw AssetError(what + ": image block of " + std::to_string(width) + " x " +
-                                                    std::to_string(height) + " pixels is empty");
+    if (width == 0 || height == 0)
+        throw AssetError(what + ": image block of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels is empty");
     const std::size_t size = imageBlockSize(width, height);
     if (size > bytes.size()) {
-        throw AssetError(what + ": image block of " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
-                         std::to_string(size) + " bytes, only " + std::to_string(bytes.size()) + " are there");
+        throw AssetError(what + ": image block of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " needs " + std::to_string(size) + " bytes, only " + std::to_string(bytes.size()) +
+                         " are there");
     }
     IndexedImage image(width, height);
     const std::size_t planeRow = bytesPerPlaneRow(width);

@@ -9,7 +9,7 @@
 #include "asset_error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "intro/error_stop.h"
+#include "numeric/error_stop.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         }
-        runCommand(line);
-        return 0;
+        return runCommand(line);
     } catch (const AssetError& error) {
         return fail(error.what());
     } catch (const ErrorStop& error) {

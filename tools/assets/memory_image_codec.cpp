@@ -1,7 +1,7 @@
 #include "memory_image_codec.h"
 
 #include "asset_error.h"
-#include "byte_order.h"
+#include "numeric/byte_order.h"
 
 namespace {
 constexpr std::uint8_t identifier = 0xFD;
@@ -11,7 +11,8 @@ constexpr std::size_t longestData = 0xFFFF;
 
 std::vector<std::uint8_t> wrapMemoryImage(std::span<const std::uint8_t> data) {
     if (data.size() > longestData) {
-        throw AssetError("the data is " + std::to_string(data.size()) + " bytes; a memory-image file holds at most 65535");
+        throw AssetError("the data is " + std::to_string(data.size()) +
+                         " bytes; a memory-image file holds at most 65535");
     }
     std::vector<std::uint8_t> file{identifier};
     byte_order::appendLe16(file, 0);  // segment

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ void writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::fi
     }
 }
 
+[[noreturn]] void failToCreate(const std::filesystem::path& target, int error) {
+    if (error == EEXIST)
+        throw AssetError("output " + describe(target) + " exists; use --force to replace it");
+    failWithErrno("cannot create", target, error);
+}
+
 class TemporaryOutput {
 public:
     explicit TemporaryOutput(const std::filesystem::path& target) {
@@ -57,14 +64,26 @@ public:
 
     void write(std::span<const std::uint8_t> bytes, const std::filesystem::path& target) {
         writeAll(descriptor_, bytes, target);
-        if (::fchmod(descriptor_, permissionsForNewFile()) != 0) failWithErrno("cannot set permissions of", target, errno);
+        if (::fchmod(descriptor_, permissionsForNewFile()) != 0)
+            failWithErrno("cannot set permissions of", target, errno);
         const int result = ::close(descriptor_);
         descriptor_ = -1;
         if (result != 0) failWithErrno("cannot write", target, errno);
     }
 
-    void renameTo(const std::filesystem::path& target) {
-        if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
+    const std::string& name() const { return name_; }
+
+    // rename(2) replaces whatever is there; renameat2 with RENAME_NOREPLACE fails instead, in
+    // one step, so a file made since refuseExistingOutput looked is never replaced. Where the
+    // file system cannot do that, link(2) is just as exclusive.
+    void moveTo(const std::filesystem::path& target, bool replaceExisting) {
+        if (replaceExisting) {
+            if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
+        } else if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS) failToCreate(target, errno);
+            if (::link(name_.c_str(), target.c_str()) != 0) failToCreate(target, errno);
+            ::unlink(name_.c_str());
+        }
         committed_ = true;
     }
 
@@ -78,11 +97,13 @@ private:
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw AssetError("cannot read " + describe(path) + ": it is a directory");
+    if (std::filesystem::is_directory(path, error))
+        throw AssetError("cannot read " + describe(path) + ": it is a directory");
     errno = 0;
     std::ifstream stream(path, std::ios::binary);
     if (!stream) failWithErrno("cannot open", path, errno);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
     if (stream.bad()) failWithErrno("cannot read", path, errno);
     return bytes;
 }
@@ -91,13 +112,16 @@ void refuseExistingOutput(const std::filesystem::path& path, bool replaceExistin
     std::error_code error;
     const auto status = std::filesystem::symlink_status(path, error);
     if (!std::filesystem::exists(status)) return;
-    if (std::filesystem::is_directory(status)) throw AssetError("output " + describe(path) + " is a directory");
+    if (std::filesystem::is_directory(status))
+        throw AssetError("output " + describe(path) + " is a directory");
     if (!replaceExisting) throw AssetError("output " + describe(path) + " exists; use --force to replace it");
 }
 
-void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool replaceExisting) {
+void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     bool replaceExisting, const OutputCheck& check) {
     refuseExistingOutput(path, replaceExisting);
     TemporaryOutput temporary(path);
     temporary.write(bytes, path);
-    temporary.renameTo(path);
+    if (check) check(temporary.name());
+    temporary.moveTo(path, replaceExisting);
 }

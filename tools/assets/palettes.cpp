@@ -1,5 +1,8 @@
 #include "palettes.h"
 
+#include <cstdio>
+
+#include "asset_error.h"
 
 #include "display/display_surface.h"
 #include "numeric/numeric_conventions.h"
@@ -49,4 +52,32 @@ std::vector<Rgb8> starScenePalette() {
     palette[9] = fromSixBit({0, 50, 63});
     palette[12] = fromSixBit({0, 63, 50});
     return palette;
+}
+
+std::vector<Rgb8> namedPalette(const std::string& name) {
+    if (name == "default") return defaultPalette();
+    if (name == "gradient") return gradientPalette();
+    if (name == "stars") return starScenePalette();
+    throw AssetError("a palette is 'gradient', 'stars' or 'default', not '" + name + "'");
+}
+
+std::string gimpPaletteText(const std::string& name, const std::vector<Rgb8>& palette) {
+    std::string text = "GIMP Palette\nName: Ruk " + name + "\nColumns: 16\n#\n";
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "%3d %3d %3d\tattribute %zu\n", palette[i].red, palette[i].green,
+                      palette[i].blue, i);
+        text += line;
+    }
+    return text;
+}
+
+IndexedImage paletteSwatch(const std::vector<Rgb8>& palette) {
+    constexpr int square = 16;
+    IndexedImage swatch(square * static_cast<int>(palette.size()), square);
+    for (int y = 0; y < swatch.height; ++y) {
+        for (int x = 0; x < swatch.width; ++x) swatch.set(x, y, static_cast<std::uint8_t>(x / square));
+    }
+    swatch.palette = palette;
+    return swatch;
 }

@@ -2,6 +2,7 @@
 // The palettes in which the intro shows its assets, as 8-bit colours for PNG files.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "indexed_image.h"
@@ -15,3 +16,13 @@ std::vector<Rgb8> gradientPalette();
 // The colours while the credits run: the standard ones with the star greys and the two
 // letter tones (9 and 12) of the star scene.
 std::vector<Rgb8> starScenePalette();
+
+// "default", "gradient" or "stars"; anything else is refused.
+std::vector<Rgb8> namedPalette(const std::string& name);
+
+// A GIMP palette file (.gpl) of the 16 entries, named after the palette.
+std::string gimpPaletteText(const std::string& name, const std::vector<Rgb8>& palette);
+
+// A swatch to draw with or remap onto: a row of 16 squares, entry i in the i-th, as an indexed
+// image in that palette.
+IndexedImage paletteSwatch(const std::vector<Rgb8>& palette);

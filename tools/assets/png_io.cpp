@@ -63,7 +63,8 @@ bool decodePng(PngContext& context, DecodedPng& decoded) {
         png_colorp entries = nullptr;
         int entryCount = 0;
         png_get_PLTE(png, info, &entries, &entryCount);
-        for (int i = 0; i < entryCount; ++i) decoded.image.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+        for (int i = 0; i < entryCount; ++i)
+            decoded.image.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
         png_set_packing(png);
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
@@ -79,8 +80,8 @@ bool decodePng(PngContext& context, DecodedPng& decoded) {
 }
 
 bool encodePng(PngContext& context, const IndexedImage& image, std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, keepPngErrorAndJump<PngContext>,
-                                              ignorePngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context,
+                                              keepPngErrorAndJump<PngContext>, ignorePngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -89,8 +90,9 @@ bool encodePng(PngContext& context, const IndexedImage& image, std::vector<png_b
     }
     png_set_write_fn(png, &context, appendPngOutput<PngContext>, flushNothing);
     const int bitDepth = image.palette.size() <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), bitDepth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                 bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_color entries[256];
     for (std::size_t i = 0; i < image.palette.size(); ++i) {
         entries[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue};
@@ -110,7 +112,8 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> bytes = readWholeFile(path);
     const std::string name = path.string();
     if (bytes.empty()) throw AssetError(name + " is empty, not a PNG file");
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw AssetError(name + " is not a PNG file");
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+        throw AssetError(name + " is not a PNG file");
     PngContext context;
     context.input = bytes;
     DecodedPng decoded;
@@ -124,7 +127,8 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> encodeIndexedPng(const IndexedImage& image) {
     if (image.width < 1 || image.height < 1) throw AssetError("cannot write an empty picture");
-    if (image.palette.empty() || image.palette.size() > 256) throw AssetError("a PNG palette holds 1 to 256 colours");
+    if (image.palette.empty() || image.palette.size() > 256)
+        throw AssetError("a PNG palette holds 1 to 256 colours");
     const auto highest = std::max_element(image.pixels.begin(), image.pixels.end());
     if (*highest >= image.palette.size()) throw AssetError("a pixel index lies outside the palette");
     std::vector<std::uint8_t> encoded;
@@ -134,6 +138,7 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedImage& image) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     auto* base = const_cast<std::uint8_t*>(image.pixels.data());
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<std::size_t>(image.width);
-    if (!encodePng(context, image, rows)) throw AssetError(std::string("cannot encode the PNG: ") + context.message);
+    if (!encodePng(context, image, rows))
+        throw AssetError(std::string("cannot encode the PNG: ") + context.message);
     return encoded;
 }

@@ -21,16 +21,15 @@ std::int64_t parseCount(const std::string& text, const std::string& what) {
     return value;
 }
 
-bool allDigits(const std::string& text) {
-    return text.find_first_not_of("0123456789") == std::string::npos;
-}
+bool allDigits(const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; }
 
 using Setter = std::function<void(CaptureOptions&, const std::string&)>;
 
 const std::map<std::string, Setter>& optionsWithValue() {
     static const std::map<std::string, Setter> setters{
         {"--dir", [](CaptureOptions& o, const std::string& v) { o.directory = v; }},
-        {"--clock", [](CaptureOptions& o, const std::string& v) { o.startHundredths = parseClockHundredths(v); }},
+        {"--clock",
+         [](CaptureOptions& o, const std::string& v) { o.startHundredths = parseClockHundredths(v); }},
         {"--keys", [](CaptureOptions& o, const std::string& v) { o.keyTicks = parseKeyTicks(v); }},
         {"--frames", [](CaptureOptions& o, const std::string& v) { o.framesDirectory = v; }},
         {"--every", [](CaptureOptions& o, const std::string& v) { o.every = parseCount(v, "--every"); }},
@@ -62,9 +61,8 @@ std::int64_t parseClockHundredths(const std::string& text) {
     const auto point = text.find('.');
     const std::string whole = text.substr(0, point);
     const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    const bool wellFormed = !whole.empty() && whole.size() <= 5 && allDigits(whole) &&
-                            fraction.size() <= 2 && allDigits(fraction) &&
-                            (point == std::string::npos || !fraction.empty());
+    const bool wellFormed = !whole.empty() && whole.size() <= 5 && allDigits(whole) && fraction.size() <= 2 &&
+                            allDigits(fraction) && (point == std::string::npos || !fraction.empty());
     if (wellFormed) {
         const std::int64_t hundredths =
             std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll((fraction + "0").substr(0, 2)));
@@ -92,7 +90,8 @@ CaptureOptions parseCaptureOptions(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--") {
-            options.gameArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i + 1), arguments.end());
+            options.gameArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                         arguments.end());
             break;
         }
         if (argument == "--help" || argument == "-h") {

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct CaptureOptions {
-    std::filesystem::path directory = ".";         // --dir: the run's current directory
-    std::optional<std::int64_t> startHundredths;   // --clock; none: the real time of day
-    std::vector<std::int64_t> keyTicks{600, 1200};  // --keys
+    std::filesystem::path directory = ".";                 // --dir: the run's current directory
+    std::optional<std::int64_t> startHundredths;           // --clock; none: the real time of day
+    std::vector<std::int64_t> keyTicks{600, 1200};         // --keys
     std::optional<std::filesystem::path> framesDirectory;  // --frames
     std::int64_t every = 1;                                // --every
     std::optional<std::filesystem::path> audioFile;        // --audio

@@ -4,7 +4,7 @@
 
 #include "frame_files.h"
 #include "intro/intro_sequence.h"
-#include "platform/virtual_platform.h"
+#include "platform/virtual/virtual_platform.h"
 #include "replacing_file.h"
 #include "video_recorder.h"
 #include "wav_encoder.h"
@@ -37,8 +37,10 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
     Outputs outputs;
     // The video first: without ffmpeg nothing else should be started.
     if (options.videoFile)
-        outputs.video = std::make_unique<VideoRecorder>(*options.videoFile, DisplaySurface::width, DisplaySurface::height);
-    if (options.framesDirectory) outputs.frames = std::make_unique<FrameFiles>(*options.framesDirectory, options.every);
+        outputs.video = std::make_unique<VideoRecorder>(*options.videoFile, DisplaySurface::width,
+                                                        DisplaySurface::height);
+    if (options.framesDirectory)
+        outputs.frames = std::make_unique<FrameFiles>(*options.framesDirectory, options.every);
     // Made now, so that an audio path that cannot be written fails before the run, not after it.
     std::unique_ptr<TemporaryNeighbour> audio;
     if (options.audioFile) audio = std::make_unique<TemporaryNeighbour>(*options.audioFile);

@@ -62,7 +62,8 @@ ChildProgram::~ChildProgram() {
 int ChildProgram::wait() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) throw CaptureError(std::string("cannot wait for a helper program: ") + std::strerror(errno));
+        if (errno != EINTR)
+            throw CaptureError(std::string("cannot wait for a helper program: ") + std::strerror(errno));
     }
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);

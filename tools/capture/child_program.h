@@ -16,7 +16,8 @@ std::optional<std::filesystem::path> findOnPath(const std::string& name);
 class ChildProgram {
 public:
     // inputFd: the child's standard input; -1 for /dev/null. Throws CaptureError when it cannot start.
-    ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments, int inputFd = -1);
+    ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 int inputFd = -1);
     // A child still running is stopped.
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;

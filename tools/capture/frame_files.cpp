@@ -5,7 +5,8 @@
 #include "capture_error.h"
 #include "replacing_file.h"
 
-FrameFiles::FrameFiles(const std::filesystem::path& folder, std::int64_t every) : folder_(folder), every_(every) {
+FrameFiles::FrameFiles(const std::filesystem::path& folder, std::int64_t every)
+    : folder_(folder), every_(every) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder))

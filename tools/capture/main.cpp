@@ -5,24 +5,22 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 
 #include "capture_error.h"
 #include "capture_options.h"
 #include "capture_session.h"
+#include "platform/posix/time_of_day.h"
 
 namespace {
 
 // The three files the intro reads in its current directory.
 constexpr const char* runInputs[] = {"obli.fnt", "mermer.bsv", "ruk.set"};
 
+// The desktop's time of day, as the intro itself would read it.
 std::int64_t localTimeOfDayInHundredths() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec) * 100LL + now.tv_nsec / 10'000'000L;
+    const TimeOfDay now = localTimeOfDay();
+    return ((now.hour * 60LL + now.minute) * 60LL + now.second) * 100LL + now.hundredths;
 }
 
 // Output paths are meant from where the tool was started, not from --dir.
@@ -65,8 +63,8 @@ int main(int argc, char** argv) {
 
     const std::int64_t start = options.startHundredths.value_or(localTimeOfDayInHundredths());
     if (::chdir(options.directory.c_str()) != 0) {
-        std::cerr << "zarizuda-capture: cannot go to " << options.directory.string() << ": " << std::strerror(errno)
-                  << '\n';
+        std::cerr << "zarizuda-capture: cannot go to " << options.directory.string() << ": "
+                  << std::strerror(errno) << '\n';
         return captureFailedStatus;
     }
     try {

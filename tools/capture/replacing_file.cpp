@@ -13,7 +13,8 @@ namespace {
 // A name no other writer uses: ours by process id, and unique within the process by a counter.
 // The file is created with O_EXCL and mode 0666, so the umask sets its permissions as for any
 // new file, without further calls per frame.
-int createExclusive(const std::filesystem::path& target, const std::string& suffix, std::filesystem::path& name) {
+int createExclusive(const std::filesystem::path& target, const std::string& suffix,
+                    std::filesystem::path& name) {
     static unsigned long counter = 0;
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {

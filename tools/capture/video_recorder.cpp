@@ -14,13 +14,15 @@ namespace {
 
 // Fixed encoder settings and thread count, and no metadata, so equal runs give equal files.
 const std::vector<std::string> quietOverwrite{"-hide_banner", "-loglevel", "error", "-nostats", "-y"};
-const std::vector<std::string> exactOutput{"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1"};
+const std::vector<std::string> exactOutput{"-fflags",   "+bitexact",     "-flags",
+                                           "+bitexact", "-map_metadata", "-1"};
 
 std::filesystem::path requireFfmpeg() {
     const auto ffmpeg = findOnPath("ffmpeg");
     if (!ffmpeg)
-        throw CaptureError("--video needs ffmpeg, which is not installed (apt-get install ffmpeg); "
-                           "--frames and --audio work without it");
+        throw CaptureError(
+            "--video needs ffmpeg, which is not installed (apt-get install ffmpeg); "
+            "--frames and --audio work without it");
     return *ffmpeg;
 }
 
@@ -33,13 +35,15 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments) {
     ChildProgram muxer(ffmpeg, arguments);
     const int status = muxer.wait();
-    if (status != 0) throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") making the video");
+    if (status != 0)
+        throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") making the video");
 }
 
 }  // namespace
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int height)
-    : target_(target), ffmpeg_(requireFfmpeg()),
+    : target_(target),
+      ffmpeg_(requireFfmpeg()),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0),
       pictureOnly_(target, ".mp4") {
     // A dead encoder must show up as a failed write, not end this program.
@@ -47,12 +51,12 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) failWithSystemError("open a pipe to ffmpeg for", target, errno);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const auto arguments = joined({quietOverwrite,
-                                   {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", "60", "-i",
-                                    "pipe:0", "-c:v", "libx264", "-preset", "fast", "-crf", "18", "-threads", "2",
-                                    "-pix_fmt", "yuv420p"},
-                                   exactOutput,
-                                   {"-f", "mp4", pictureOnly_.path().string()}});
+    const auto arguments = joined(
+        {quietOverwrite,
+         {"-f",   "rawvideo", "-pix_fmt", "rgb24", "-s",   size, "-framerate", "60", "-i",       "pipe:0",
+          "-c:v", "libx264",  "-preset",  "fast",  "-crf", "18", "-threads",   "2",  "-pix_fmt", "yuv420p"},
+         exactOutput,
+         {"-f", "mp4", pictureOnly_.path().string()}});
     try {
         encoder_ = std::make_unique<ChildProgram>(ffmpeg_, arguments, fds[0]);
     } catch (...) {
@@ -96,7 +100,8 @@ void VideoRecorder::addFrame(std::span<const std::uint8_t> attributes, const Fra
 void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate) {
     closeEncoderInput();
     const int status = encoder_->wait();
-    if (status != 0) throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") encoding the frames");
+    if (status != 0)
+        throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") encoding the frames");
 
     TemporaryNeighbour sound(target_, ".wav");
     sound.writeAndClose(encodeWav(samples, sampleRate));
@@ -107,7 +112,10 @@ void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate
         inputs.insert(inputs.end(), {"-i", sound.path().string()});
         streams.insert(streams.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "160k"});
     }
-    runToSuccess(ffmpeg_, joined({quietOverwrite, inputs, streams, exactOutput,
+    runToSuccess(ffmpeg_, joined({quietOverwrite,
+                                  inputs,
+                                  streams,
+                                  exactOutput,
                                   {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}));
     finished.renameOverTarget();
 }

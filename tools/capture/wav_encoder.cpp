@@ -21,7 +21,8 @@ std::vector<std::uint8_t> encodeWav(std::span<const std::int16_t> samples, int s
     constexpr std::uint32_t bytesPerSample = 2;
     constexpr std::uint32_t largestData = std::numeric_limits<std::uint32_t>::max() - wavHeaderBytes;
     if (samples.size() > largestData / bytesPerSample)
-        throw CaptureError("the sound of " + std::to_string(samples.size()) + " samples is too long for a WAV file");
+        throw CaptureError("the sound of " + std::to_string(samples.size()) +
+                           " samples is too long for a WAV file");
     if (sampleRate <= 0) throw CaptureError("a WAV file needs a positive sample rate");
     const auto dataBytes = static_cast<std::uint32_t>(samples.size()) * bytesPerSample;
     const auto rate = static_cast<std::uint32_t>(sampleRate);

@@ -1,0 +1,62 @@
+#include "display/world_window.h"
+
+#include <algorithm>
+
+#include "numeric/error_stop.h"
+
+namespace {
+
+// The surface's last column and row: the window maps onto 0..639 and 0..479.
+constexpr int lastColumn = 639;
+constexpr int lastRow = 479;
+
+// One world axis to a pixel coordinate. The subtraction and the product stay in extended
+// precision: rounding the product to double would move world x 0 from column 319 to 320.
+std::int16_t worldToPixel(long double world, double minimum, double scale) {
+    return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale));
+}
+
+}  // namespace
+
+void WorldWindow::AxisCache::keyOn(double minimum, double scale) {
+    if (keyed_ && minimum == minimum_ && scale == scale_) return;
+    minimum_ = minimum;
+    scale_ = scale;
+    keyed_ = true;
+    pixels_.fill(notCached);
+}
+
+// An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
+// A coordinate that overflows is never stored, so it stops the program every time it is met.
+std::int16_t WorldWindow::AxisCache::mapped(std::int16_t world) const {
+    return worldToPixel(static_cast<float>(world), minimum_, scale_);
+}
+
+std::int16_t WorldWindow::AxisCache::map(std::int16_t world, std::uint32_t slot) {
+    const std::int16_t pixel = mapped(world);
+    pixels_[slot] = pixel;
+    return pixel;
+}
+
+SurfacePixel WorldWindow::resolve(PointF point) const {
+    if (!on_) return {roundToInt(point.x), roundToInt(point.y)};
+    const long double x = point.x;
+    const long double y = point.y;
+    return {worldToPixel(x, xmin_, sx_), worldToPixel(y, ymin_, sy_)};
+}
+
+void WorldWindow::set(float x1, float y1, float x2, float y2) {
+    const double wx1 = x1, wy1 = y1, wx2 = x2, wy2 = y2;
+    if (wx1 == wx2 || wy1 == wy2) stopWithError(errors::illegalFunctionCall);
+    const double xmin = std::min(wx1, wx2), xmax = std::max(wx1, wx2);
+    const double ymin = std::min(wy1, wy2), ymax = std::max(wy1, wy2);
+    const long double xSpan = static_cast<long double>(xmax) - static_cast<long double>(xmin);
+    const long double ySpan = static_cast<long double>(ymax) - static_cast<long double>(ymin);
+    xmin_ = xmin;
+    ymin_ = ymin;
+    sx_ = static_cast<double>(static_cast<long double>(lastColumn) / xSpan);
+    sy_ = static_cast<double>(static_cast<long double>(lastRow) / ySpan);
+    columns_.keyOn(xmin_, sx_);
+    rows_.keyOn(ymin_, sy_);
+    on_ = true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The world window of the surface: setWindow's mapping of world coordinates to pixels, and a
+// cache of it per axis. When the window is off, points are pixels already.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "numeric/numeric_conventions.h"
+
+struct PointI {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+struct PointF {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// A pixel position, on the surface or not.
+struct SurfacePixel {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+class WorldWindow {
+public:
+    // World (x1, y1)-(x2, y2) to the whole surface, either corner first; "Illegal function call"
+    // when it has no width or no height.
+    void set(float x1, float y1, float x2, float y2);
+    void reset() { on_ = false; }
+    bool on() const { return on_; }
+
+    SurfacePixel resolve(PointI point) const {
+        if (!on_) return {point.x, point.y};
+        return {columns_.pixelOf(point.x), rows_.pixelOf(point.y)};
+    }
+    SurfacePixel resolve(PointF point) const;
+
+private:
+    // The pixel coordinates of the integer world coordinates of one axis, filled in as they are
+    // met: the scenes map the same few hundred integers through the same window every frame,
+    // and the extended-precision rounding is far slower than a table look-up. The table covers
+    // the coordinates near the window, small enough to stay in the cache next to the pixels;
+    // the rare coordinates far outside it are mapped every time.
+    class AxisCache {
+    public:
+        void keyOn(double minimum, double scale);
+        std::int16_t pixelOf(std::int16_t world) {
+            const auto slot = static_cast<std::uint32_t>(world + reach);
+            if (slot >= pixels_.size()) return mapped(world);
+            const std::int16_t entry = pixels_[slot];
+            return entry != notCached ? entry : map(world, slot);
+        }
+
+    private:
+        std::int16_t mapped(std::int16_t world) const;
+        std::int16_t map(std::int16_t world, std::uint32_t slot);
+        static constexpr std::int32_t reach = 8192;
+        // A pixel of -32768 is never stored and is simply mapped again each time.
+        static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();
+        double minimum_ = 0.0;
+        double scale_ = 0.0;
+        bool keyed_ = false;
+        // In place rather than on the heap: a look-up then needs neither the table's address nor
+        // its size from memory.
+        std::array<std::int16_t, std::size_t{2 * reach}> pixels_{};
+    };
+
+    bool on_ = false;
+    double xmin_ = 0.0;
+    double ymin_ = 0.0;
+    double sx_ = 1.0;
+    double sy_ = 1.0;
+    mutable AxisCache columns_;
+    mutable AxisCache rows_;
+};

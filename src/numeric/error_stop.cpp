@@ -1,0 +1,35 @@
+#include "numeric/error_stop.h"
+
+#include <cstdio>
+
+namespace {
+
+// FNV-1a of the file's base name: the same on every build machine, whatever the source path.
+std::uint16_t tagOfFile(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : path) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+ErrorStop::ErrorStop(std::string message, std::source_location where)
+    : ProgramStop(message),
+      message_(std::move(message)),
+      fileTag_(tagOfFile(where.file_name())),
+      line_(static_cast<std::uint16_t>(where.line())) {}
+
+std::string ErrorStop::location() const {
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X:%04X", unsigned{fileTag_}, unsigned{line_});
+    return text;
+}
+
+void stopWithError(std::string_view message, std::source_location where) {
+    throw ErrorStop(std::string(message), where);
+}

@@ -1,0 +1,129 @@
+#include "platform/sdl/sdl_audio_device.h"
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "music/sound_output.h"
+#include "music/square_wave_synthesiser.h"
+
+namespace {
+
+using std::chrono::steady_clock;
+constexpr auto silentClockPeriod = std::chrono::milliseconds(40);  // about a device's block
+constexpr auto progressGuard = std::chrono::milliseconds(50);
+
+// floor(elapsed * rate), in whole seconds and the rest so that long runs cannot overflow.
+std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - seconds);
+    return seconds.count() * rate + rest.count() * rate / 1'000'000'000;
+}
+
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice() = default;
+
+SdlAudioDevice::~SdlAudioDevice() { stop(); }
+
+void SdlAudioDevice::start(SoundOutput& output) {
+    if (running()) return;
+    output_ = &output;
+    stopping_ = false;
+    if (openDevice()) {
+        SDL_PauseAudioDevice(device_, 0);
+        return;
+    }
+    sampleRate_ = requestedRate;
+    synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
+    silentClock_ = std::thread([this] { runSilentClock(); });
+}
+
+bool SdlAudioDevice::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    audioInitialised_ = true;
+    SDL_AudioSpec wanted{};
+    wanted.freq = requestedRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = bufferSamples;
+    wanted.callback = &SdlAudioDevice::fillDeviceBuffer;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // Any rate will do, the synthesiser follows it; format and channels SDL converts for us.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
+        return false;
+    }
+    sampleRate_ = obtained.freq;
+    synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
+    return true;
+}
+
+void SdlAudioDevice::stop() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);  // returns once no callback runs any more
+        device_ = 0;
+    }
+    if (audioInitialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    progressed_.notify_all();
+    if (silentClock_.joinable()) silentClock_.join();
+    synth_.reset();
+    output_ = nullptr;
+}
+
+void SdlAudioDevice::waitForProgress() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t seen = blocksRendered_;
+    progressed_.wait_for(lock, progressGuard, [&] { return blocksRendered_ != seen || stopping_; });
+}
+
+void SdlAudioDevice::fillDeviceBuffer(void* self, std::uint8_t* stream, int length) {
+    auto* sound = static_cast<SdlAudioDevice*>(self);
+    // The device was opened as 16-bit mono, so the buffer holds whole int16 samples, aligned.
+    std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
+                                    static_cast<std::size_t>(length) / sizeof(std::int16_t));
+    sound->render(samples);
+}
+
+void SdlAudioDevice::render(std::span<std::int16_t> samples) {
+    synth_->render(*output_, samples);
+    {
+        std::lock_guard lock(mutex_);
+        ++blocksRendered_;
+    }
+    progressed_.notify_all();
+}
+
+void SdlAudioDevice::runSilentClock() {
+    // Renders as many samples as real time has made due, so the ticks keep their rate however
+    // late the thread wakes.
+    std::vector<std::int16_t> scratch;
+    const auto origin = steady_clock::now();
+    std::int64_t rendered = 0;
+    std::int64_t period = 1;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (progressed_.wait_until(lock, origin + period * silentClockPeriod, [this] { return stopping_; })) {
+            break;
+        }
+        ++period;
+        lock.unlock();
+        const std::int64_t due = samplesIn(steady_clock::now() - origin, sampleRate_);
+        if (due > rendered) {
+            scratch.resize(static_cast<std::size_t>(due - rendered));
+            render(scratch);
+            rendered = due;
+        }
+        lock.lock();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the tone output on the desktop: SDL's audio callback renders it with the square-wave
+// synthesiser at the device's rate, so the device's sample clock drives the ticks. Without an
+// audio device a silent clock thread renders into a scratch buffer in real time instead, so that
+// the tune's logic (its ticks, the low-queue event, the refills) runs the same.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+class SoundOutput;
+class SquareWaveSynthesiser;
+
+class SdlAudioDevice {
+public:
+    static constexpr int requestedRate = 48000;
+    // Samples per callback: about 43 ms at 48 kHz, so the audio thread wakes 23 times a second.
+    // A tune needs no lower latency: its shortest refill window (the last note of a phrase,
+    // 0.22 s) holds five such blocks.
+    static constexpr int bufferSamples = 2048;
+
+    SdlAudioDevice();
+    ~SdlAudioDevice();
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    void start(SoundOutput& output);
+    // Afterwards the output no longer ticks.
+    void stop();
+    bool running() const { return output_ != nullptr; }
+    bool onDevice() const { return device_ != 0; }
+    int sampleRate() const { return sampleRate_; }
+
+    // Sleeps until the next block has been rendered (or a short guard time has passed).
+    void waitForProgress();
+
+private:
+    static void fillDeviceBuffer(void* self, std::uint8_t* stream, int length);
+    bool openDevice();
+    void runSilentClock();
+    void render(std::span<std::int16_t> samples);
+
+    SoundOutput* output_ = nullptr;
+    std::unique_ptr<SquareWaveSynthesiser> synth_;
+    std::uint32_t device_ = 0;
+    bool audioInitialised_ = false;
+    int sampleRate_ = requestedRate;
+
+    std::mutex mutex_;
+    std::condition_variable progressed_;
+    std::uint64_t blocksRendered_ = 0;
+    bool stopping_ = false;
+    std::thread silentClock_;
+};

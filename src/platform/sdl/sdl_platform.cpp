@@ -1,0 +1,285 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "display/display_surface.h"
+#include "platform/posix/console.h"
+#include "platform/posix/interrupt_signals.h"
+#include "platform/posix/retrace_clock.h"
+#include "platform/posix/time_of_day.h"
+#include "platform/sdl/display_connection.h"
+#include "platform/sdl/sdl_audio_device.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace {
+
+constexpr auto promptPause = std::chrono::milliseconds(300);
+constexpr auto consolePollInterval = std::chrono::milliseconds(16);
+constexpr std::uint64_t neverPresented = ~std::uint64_t{0};
+constexpr std::uint64_t ticksBetweenFetches = 60;  // at the least, on X11
+
+bool environmentHas(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display server SDL would go looking for the console's framebuffer; a person who
+// wants that names the driver.
+bool displayReachable() {
+    return environmentHas("SDL_VIDEODRIVER") || environmentHas("DISPLAY") ||
+           environmentHas("WAYLAND_DISPLAY");
+}
+
+// The drivers that show a window on a display server. When SDL cannot reach the server it goes on
+// to drivers that nobody sees (offscreen, dummy): the intro would then run invisibly, waiting for a
+// key that cannot be pressed. Those are used only when SDL_VIDEODRIVER names them.
+bool showsAWindow(const char* driver) {
+    if (driver == nullptr) return false;
+    const std::string_view name(driver);
+    return name == "x11" || name == "wayland";
+}
+
+std::string unreachableDisplay() {
+    const char* name = environmentHas("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+    return std::string("No display (") + name + "=" + std::getenv(name) +
+           " cannot be opened): set DISPLAY, or SDL_VIDEODRIVER";
+}
+
+}  // namespace
+
+struct SdlPlatform::State {
+    std::atomic<bool>* checkFlag = nullptr;
+    InterruptSignals signals;
+    RetraceClock clock;
+    SdlWindow window;
+    DisplayConnection connection;
+    SdlAudioDevice sound;
+    KeyboardBuffer keys;
+    DisplaySurface* lastSurface = nullptr;
+    bool videoInitialised = false;
+    bool closeRequested = false;
+    std::uint64_t seenTick = 0;                    // the tick the last retrace wait returned on
+    std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
+    std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
+    bool eventsDue = true;  // the display connection has sent something since the last fetch
+
+    void raiseCheckFlag() {
+        if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
+    }
+    void throwIfInterrupted() const {
+        if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
+        if (closeRequested) throw ProgramInterrupted{0};
+    }
+    void refresh(DisplaySurface& surface, std::uint64_t tick) {
+        window.refresh(surface);
+        presentedTick = tick;
+    }
+    void pumpEvents();
+    // On X11 window events are fetched only when there are some: when the retrace wait found the
+    // connection with something to read, or events already read off it. A frame in which nothing
+    // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. SDL is asked at
+    // least once a second all the same, for what it does while fetching (keeping the screen saver
+    // off). Elsewhere events are fetched once a retrace tick, and at once when the connection wakes
+    // the wait.
+    void pumpEventsWhenDue() {
+        const std::uint64_t tick = clock.serial();
+        if (connection.tellsOfEveryEvent()) {
+            if (!eventsDue && tick - pumpedTick < ticksBetweenFetches && pumpedTick != neverPresented) return;
+        } else if (!eventsDue && tick == pumpedTick && clock.running()) {
+            return;
+        }
+        eventsDue = false;
+        pumpedTick = tick;
+        pumpEvents();
+    }
+    // The poll after the wait fetches them.
+    void fetchEventsSoon() {
+        eventsDue = true;
+        raiseCheckFlag();
+    }
+    void handleWindowEvent(std::uint8_t what);
+    void handleKeyDown(const SDL_KeyboardEvent& key);
+};
+
+void SdlPlatform::State::pumpEvents() {
+    if (!window.isOpen()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        switch (event.type) {
+            case SDL_QUIT: closeRequested = true; break;
+            case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
+            case SDL_KEYDOWN: handleKeyDown(event.key); break;
+            default: break;
+        }
+    }
+    if (closeRequested) raiseCheckFlag();
+}
+
+void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
+    switch (what) {
+        case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window.invalidate();  // the contents were lost or rescaled: show them again
+            break;
+        default: break;
+    }
+}
+
+void SdlPlatform::State::handleKeyDown(const SDL_KeyboardEvent& key) {
+    switch (classifyKeyDown(key.keysym.sym, key.keysym.mod)) {
+        case KeyAction::Keystroke: keys.push(keystrokeName(key.keysym.sym)); break;
+        case KeyAction::ToggleFullscreen:
+            if (key.repeat == 0) window.toggleFullscreen();
+            break;
+        case KeyAction::Ignore: break;
+    }
+}
+
+SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {
+    // Signals are ours (see InterruptSignals). Our own clock paces the frames: the window's
+    // pixels are presented without waiting for the display's vsync.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+SdlPlatform::~SdlPlatform() { restoreDisplay(); }
+
+void SdlPlatform::connect(std::atomic<bool>& checkFlag) {
+    state_->checkFlag = &checkFlag;
+    state_->signals.connect(&checkFlag);
+}
+
+void SdlPlatform::openDisplay(DisplaySurface& surface) {
+    State& s = *state_;
+    if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
+    if (!s.videoInitialised) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            throw DisplayUnavailable(std::string("No display (") + SDL_GetError() +
+                                     "): set DISPLAY, or SDL_VIDEODRIVER");
+        }
+        s.videoInitialised = true;
+        if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            s.videoInitialised = false;
+            throw DisplayUnavailable(unreachableDisplay());
+        }
+    }
+    try {
+        s.window.open();
+    } catch (...) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        s.videoInitialised = false;
+        throw;
+    }
+    s.connection.attach(s.window.sdlWindow());
+    s.clock.watch(s.connection.descriptor());
+    s.eventsDue = true;
+    s.clock.start(s.checkFlag);
+    s.lastSurface = &surface;
+    s.refresh(surface, s.clock.serial());
+}
+
+bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
+    State& s = *state_;
+    s.lastSurface = &surface;
+    s.clock.start(s.checkFlag);
+    // What is already off the connection would not wake the sleep.
+    if (s.connection.tellsOfEveryEvent() && !s.eventsDue && s.connection.eventsWaiting()) {
+        s.fetchEventsSoon();
+        return false;
+    }
+    switch (s.clock.waitForTick(s.seenTick)) {
+        case RetraceClock::Wait::Woken: return false;
+        case RetraceClock::Wait::Display: s.fetchEventsSoon(); return false;
+        case RetraceClock::Wait::Tick: break;
+    }
+    if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
+    return true;
+}
+
+void SdlPlatform::wake() { state_->clock.wake(); }
+
+void SdlPlatform::service(DisplaySurface& surface) {
+    State& s = *state_;
+    s.lastSurface = &surface;
+    s.throwIfInterrupted();
+    s.pumpEventsWhenDue();
+    s.throwIfInterrupted();
+    if (!s.window.isOpen()) return;
+    const std::uint64_t tick = s.clock.serial();
+    if (tick != s.presentedTick) s.refresh(surface, tick);
+}
+
+std::string SdlPlatform::pollKey() {
+    state_->pumpEventsWhenDue();
+    return state_->keys.pop();
+}
+
+TimeOfDay SdlPlatform::timeOfDay() { return localTimeOfDay(); }
+
+double SdlPlatform::steadySeconds() { return monotonicSeconds(); }
+
+void SdlPlatform::startSound(SoundOutput& output) { state_->sound.start(output); }
+
+void SdlPlatform::waitForSoundProgress() { state_->sound.waitForProgress(); }
+
+void SdlPlatform::stopSound() { state_->sound.stop(); }
+
+bool SdlPlatform::consoleIsInteractive() { return consoleIsTerminal(); }
+
+void SdlPlatform::waitForAnyKey() {
+    State& s = *state_;
+    // No retrace wait watches the connection here: the window's events are fetched each time.
+    const auto serviceWindow = [&] {
+        s.eventsDue = true;
+        if (s.lastSurface != nullptr)
+            service(*s.lastSurface);
+        else
+            s.throwIfInterrupted();
+    };
+    // A short pause first, so that the key that was being held when the stop came is not taken
+    // for the answer.
+    const auto pauseEnd = std::chrono::steady_clock::now() + promptPause;
+    while (std::chrono::steady_clock::now() < pauseEnd) {
+        serviceWindow();
+        std::this_thread::sleep_for(consolePollInterval);
+    }
+    RawTerminalMode raw;
+    discardConsoleInput();
+    s.pumpEvents();
+    s.keys.clear();
+    while (!waitForConsoleInput(consolePollInterval)) {
+        serviceWindow();
+        if (!s.keys.empty()) break;
+    }
+    discardConsoleInput();
+    s.pumpEvents();
+    s.keys.clear();
+}
+
+void SdlPlatform::restoreDisplay() {
+    State& s = *state_;
+    s.sound.stop();
+    s.clock.stop();
+    s.clock.watch(-1);
+    s.connection.detach();
+    s.window.close();
+    if (s.videoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        s.videoInitialised = false;
+    }
+    // Nothing of SDL's may stay open across the exec of the game.
+    SDL_Quit();
+    s.signals.restore();
+    s.lastSurface = nullptr;
+}

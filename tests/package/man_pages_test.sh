@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The manual pages render without a warning, hold the sections a reader looks for, and give the
+# synopsis that each tool's --help prints, word for word.
+set -euo pipefail
+source_dir="$1"
+bin_dir="$2"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$1" | col -b; }
+
+for page in "$source_dir"/docs/man/*.[16]; do
+  name="$(basename "$page")"
+  warnings="$(LC_ALL=C.UTF-8 groff -ww -z -man -t "$page" 2>&1)"
+  [ -z "$warnings" ] || fail "$name: groff: $warnings"
+  warnings="$(render "$page" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "$name: man: $warnings"
+  text="$(render "$page")"
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+    grep -q "^$section\$" <<<"$text" || fail "$name has no $section section"
+  done
+  for variable in DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER; do
+    grep -qw "$variable" <<<"$(sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' <<<"$text")" ||
+      fail "$name: ENVIRONMENT does not name $variable"
+  done
+done
+
+# The words of the SYNOPSIS section, and those of --help up to its first blank line less "usage:".
+synopsis_words() { render "$1" | sed -n '/^SYNOPSIS$/,/^[A-Z]/p' | sed '1d;$d' | tr -s ' \n' '\n' | grep -v '^$'; }
+help_words() { "$1" --help | sed '/^$/q' | sed 's/^usage://' | tr -s ' \n' '\n' | grep -v '^$'; }
+for tool in zarizuda-assets zarizuda-capture; do
+  difference="$(diff <(synopsis_words "$source_dir/docs/man/$tool.1") <(help_words "$bin_dir/$tool"))" ||
+    fail "$tool --help and its manual page give different synopses:
+$difference"
+done
+echo "3 manual pages render without warnings; both tools' --help match their synopses"

@@ -1,0 +1,192 @@
+// zarizuda-assets check on whole folders, the palette files, and the path from any picture to
+// the intro's picture through a palette.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "asset_tool_runner.h"
+#include "planar_reference.h"
+#include "png_fixture.h"
+#include "support/temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build's demo folder: our font and picture, a ruk.set of 500 and a stand-in game.
+fs::path demoFolder() { return builtDataDirectory().parent_path() / "demo"; }
+
+void copyDemo(const TemporaryDirectory& dir) {
+    for (const auto& entry : fs::directory_iterator(demoFolder()))
+        fs::copy(entry.path(), dir / entry.path().filename().string());
+}
+
+TEST(AssetCheck, OurDemoFolderRunsToTheHandOff) {
+    const ToolRun run = runAssets({"check", demoFolder().string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(
+        run.output,
+        "obli.fnt 8 x 16 glyphs, ruk.set setting 500: 100 stars and 100 dots, mermer.bsv 320 x 240 picture; "
+        "the intro runs to the hand-off of ./ruk\n");
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+}
+
+TEST(AssetCheck, AMissingSettingsFileWouldBeCreatedEmpty) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk.set");
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("ruk.set missing, would be created empty: setting 0, no stars and no dots"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir / "ruk.set")) << "check never writes";
+}
+
+TEST(AssetCheck, ADanglingSettingsLinkIsAProblemNotAWait) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk.set");
+    fs::create_symlink("nowhere/ruk.set", dir / "ruk.set");
+    // Bounded: the intro's own read of such a link never returns.
+    const ToolRun run = runProgram(
+        "/usr/bin/timeout", {"20", (builtDataDirectory().parent_path() / "bin" / "zarizuda-assets").string(),
+                             "check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.output.find("ruk.set: is a link to a file that does not exist"), std::string::npos)
+        << run.output;
+}
+
+TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    const std::vector<std::uint8_t> font = dir.read("obli.fnt");
+    const std::vector<std::uint8_t> data = memoryImageData(font);
+    std::vector<std::uint8_t> three(data.begin(), data.begin() + 4 * (3 * 68 + 4));
+    const float count = 3.0f;
+    std::memcpy(three.data() + 8, &count, sizeof count);
+    dir.write("obli.fnt", referenceMemoryImage(three));
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output,
+              "obli.fnt: has 3 glyphs; the credits need the 26 letters A to Z; add the missing letters up to "
+              "Z (the intro "
+              "stops with \"Illegal function call\" at the credit line \"Mavrik\")\n");
+}
+
+TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    dir.write("obli.fnt", referenceMemoryImage(referenceFontData(7, 23, 26)));
+    fs::remove(dir / "mermer.bsv");
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output,
+              "obli.fnt: glyph A is 24 rows high and reaches below the credit band (rows 233 to 248), where "
+              "nothing erases "
+              "it; make the cells at most 16 rows high (font height 15) (the intro runs, but those rows pile "
+              "up on the star "
+              "field)\n"
+              "mermer.bsv: is missing; put the picture there (the intro stops with \"File not found\" when "
+              "it loads the "
+              "picture, after the star scene)\n");
+}
+
+// The fade-in's gradient, in 8-bit components, and black for attribute 15.
+std::vector<Colour> gradientColours() {
+    const int table[15][3] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+                              {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+                              {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
+    std::vector<Colour> colours;
+    for (const auto& row : table) colours.push_back({eightBit(row[0]), eightBit(row[1]), eightBit(row[2])});
+    colours.push_back({0, 0, 0});
+    return colours;
+}
+
+TEST(AssetPalette, GimpPaletteListsTheSixteenAttributes) {
+    const TemporaryDirectory dir;
+    const ToolRun run = runAssets({"palette", "gradient", (dir / "gradient.gpl").string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::vector<std::uint8_t> bytes = dir.read("gradient.gpl");
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    std::getline(text, line);
+    EXPECT_EQ(line, "GIMP Palette");
+    std::vector<Colour> colours;
+    while (std::getline(text, line)) {
+        std::istringstream fields(line);
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        if (fields >> red >> green >> blue)
+            colours.push_back({static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                               static_cast<std::uint8_t>(blue)});
+    }
+    EXPECT_EQ(colours, gradientColours());
+}
+
+TEST(AssetPalette, SwatchHasOneSquarePerAttribute) {
+    const TemporaryDirectory dir;
+    ASSERT_EQ(runAssets({"palette", "stars", (dir / "stars.png").string()}).exitStatus, 0);
+    const auto swatch = readPng(dir / "stars.png");
+    ASSERT_TRUE(swatch.has_value());
+    ASSERT_EQ(swatch->width, 256);
+    ASSERT_EQ(swatch->height, 16);
+    ASSERT_EQ(swatch->palette.size(), 16u);
+    EXPECT_EQ(swatch->palette[9], (Colour{0, eightBit(50), 255})) << "the upper letter tone";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(swatch->index(16 * i + 7, 9), i);
+}
+
+// An editor may order the palette as it likes: with --palette, colours pick the attributes.
+TEST(AssetPalette, Png2BsvMapsColoursOntoTheNamedPalette) {
+    const TemporaryDirectory dir;
+    std::vector<Colour> reversed = gradientColours();
+    std::reverse(reversed.begin(), reversed.end());
+    writeIndexedPng(dir / "in.png", 4, 1, 8, reversed, {0, 1, 14, 15});
+    const ToolRun run = runAssets(
+        {"png2bsv", (dir / "in.png").string(), (dir / "out.bsv").string(), "--palette", "gradient"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(memoryImageData(dir.read("out.bsv")), referenceImageBlock(4, 1, {15, 14, 1, 0}));
+}
+
+// The README's path: a photograph remapped by ImageMagick onto the gradient swatch, then made
+// into the intro's picture, which the intro then takes.
+TEST(AssetPalette, APhotographRemappedOntoTheGradientBecomesThePicture) {
+    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const TemporaryDirectory dir;
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            rgb.push_back(static_cast<std::uint8_t>(x * 8));
+            rgb.push_back(static_cast<std::uint8_t>(y * 10));
+            rgb.push_back(static_cast<std::uint8_t>(200 - x * 4));
+        }
+    }
+    writeRgbPng(dir / "photo.png", 32, 24, rgb);
+    ASSERT_EQ(runAssets({"palette", "gradient", (dir / "gradient.png").string()}).exitStatus, 0);
+    const std::string remap =
+        "cd '" + dir.path().string() + "' && convert photo.png -remap gradient.png PNG8:picture.png";
+    ASSERT_EQ(std::system(remap.c_str()), 0);
+    const ToolRun toPicture = runAssets(
+        {"png2bsv", (dir / "picture.png").string(), (dir / "mermer.bsv").string(), "--palette", "gradient"});
+    ASSERT_EQ(toPicture.exitStatus, 0) << toPicture.errors;
+    const ToolRun preview =
+        runAssets({"bsv2png", (dir / "mermer.bsv").string(), (dir / "preview.png").string()});
+    ASSERT_EQ(preview.exitStatus, 0) << preview.errors;
+    const auto shown = readPng(dir / "preview.png");
+    const auto remapped = readPng(dir / "picture.png");
+    ASSERT_TRUE(shown && remapped);
+    ASSERT_EQ(shown->width, 32);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(shown->palette[shown->index(x, y)], remapped->palette[remapped->index(x, y)])
+                << x << "," << y;
+        }
+    }
+}
+
+}  // namespace

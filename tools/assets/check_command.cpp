@@ -1,0 +1,121 @@
+#include "check_command.h"
+
+#include <iostream>
+
+#include "asset_error.h"
+#include "font_check.h"
+#include "intro/hand_off.h"
+#include "intro/settings_file.h"
+#include "numeric/error_stop.h"
+#include "numeric/numeric_conventions.h"
+#include "picture_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* fontName = "obli.fnt";
+constexpr const char* pictureName = "mermer.bsv";
+constexpr const char* gameName = "ruk";
+
+struct Findings {
+    std::vector<std::string> problems;  // one line each, in the order the intro meets them
+    std::vector<std::string> summary;   // the parts of the summary line
+};
+
+void checkFont(const fs::path& folder, Findings& findings) {
+    const FontVerdict verdict = checkFontFile(folder / fontName);
+    for (const AssetProblem& problem : verdict.problems)
+        findings.problems.push_back(describeProblem(fontName, problem));
+    if (verdict.problems.empty()) {
+        findings.summary.push_back(std::string(fontName) + " " + std::to_string(verdict.letters.cellWidth()) +
+                                   " x " + std::to_string(verdict.letters.cellHeight()) + " glyphs");
+    }
+}
+
+std::string settingProblem(std::string_view message) {
+    const std::string stop =
+        " (the intro stops with \"" + std::string(message) + "\" when it reads the setting)";
+    if (message == errors::overflow)
+        return std::string(settingsFileName) +
+               ": record 25 holds a value the intro cannot round to a 16-bit integer; "
+               "write it with zarizuda-assets settings ruk.set VALUE, VALUE from -32768 to 32767" +
+               stop;
+    if (message == errors::permissionDenied)
+        return std::string(settingsFileName) + ": another program is writing it; let that program finish" +
+               stop;
+    return std::string(settingsFileName) + ": cannot be read; make it a readable file, not a folder" + stop;
+}
+
+void checkSettings(const fs::path& folder, Findings& findings) {
+    const fs::path file = folder / settingsFileName;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) {
+        findings.summary.push_back(std::string(settingsFileName) +
+                                   " missing, would be created empty: setting 0, no stars and no dots");
+        return;
+    }
+    // The intro keeps trying to create the missing file behind a dangling link and never goes on.
+    if (!fs::exists(fs::status(file, error))) {
+        findings.problems.push_back(
+            std::string(settingsFileName) +
+            ": is a link to a file that does not exist; remove the "
+            "link or create its target (the intro waits for ever when it reads the setting)");
+        return;
+    }
+    std::int16_t setting = 0;
+    try {
+        setting = readSettings(file.string());
+    } catch (const ErrorStop& stop) {
+        findings.problems.push_back(settingProblem(stop.message()));
+        return;
+    }
+    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
+    findings.summary.push_back(std::string(settingsFileName) + " setting " + std::to_string(setting) + ": " +
+                               std::to_string(count) + " stars and " + std::to_string(count) + " dots");
+}
+
+void checkPicture(const fs::path& folder, Findings& findings) {
+    const PictureVerdict verdict = checkPictureFile(folder / pictureName);
+    if (verdict.problem) {
+        findings.problems.push_back(describeProblem(pictureName, *verdict.problem));
+        return;
+    }
+    findings.summary.push_back(std::string(pictureName) + " " + std::to_string(verdict.picture.width) +
+                               " x " + std::to_string(verdict.picture.height) + " picture");
+}
+
+void checkGame(const fs::path& folder, Findings& findings) {
+    try {
+        checkGameProgram((folder / gameName).string());
+    } catch (const ErrorStop& stop) {
+        findings.problems.push_back(std::string(gameName) +
+                                    ": is not a program the intro can start; make it an executable "
+                                    "file (ELF or #!) (the intro stops with \"" +
+                                    stop.message() + "\" at the hand-off)");
+    }
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+}  // namespace
+
+int checkFolder(const CommandLine& line) {
+    const fs::path folder = line.operands.empty() ? fs::path(".") : fs::path(line.operands[0]);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw AssetError(folder.string() + " is not a folder");
+    Findings findings;
+    // In the order of the intro's steps: the font, the setting, the credits, the picture, the game.
+    checkFont(folder, findings);
+    checkSettings(folder, findings);
+    checkPicture(folder, findings);
+    checkGame(folder, findings);
+    for (const std::string& problem : findings.problems) std::cout << problem << '\n';
+    if (!findings.problems.empty()) return 1;
+    std::cout << joined(findings.summary) << "; the intro runs to the hand-off of ./ruk\n";
+    return 0;
+}
