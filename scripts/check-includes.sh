@@ -19,6 +19,7 @@ effects           3
 intro             4
 platform/sdl      4
 platform/virtual  4
+platform/browser  4
 .                 5
 '
 

@@ -10,6 +10,9 @@ packages=(
   dpkg-dev file lintian groff-base man-db
 )
 if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
+# The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
+# serves the page. (node-ws: the DevTools client's WebSocket, which Debian 12's Node.js 18 lacks.)
+if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs node-ws python3); fi
 
 missing=()
 for package in "${packages[@]}"; do

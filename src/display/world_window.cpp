@@ -19,11 +19,10 @@ std::int16_t worldToPixel(long double world, double minimum, double scale) {
 }  // namespace
 
 void WorldWindow::AxisCache::keyOn(double minimum, double scale) {
-    if (keyed_ && minimum == minimum_ && scale == scale_) return;
+    if (!pixels_.empty() && minimum == minimum_ && scale == scale_) return;
     minimum_ = minimum;
     scale_ = scale;
-    keyed_ = true;
-    pixels_.fill(notCached);
+    pixels_.assign(std::size_t{2 * reach}, notCached);
 }
 
 // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.

@@ -2,10 +2,9 @@
 // The world window of the surface: setWindow's mapping of world coordinates to pixels, and a
 // cache of it per axis. When the window is off, points are pixels already.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "numeric/numeric_conventions.h"
 
@@ -63,10 +62,7 @@ private:
         static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();
         double minimum_ = 0.0;
         double scale_ = 0.0;
-        bool keyed_ = false;
-        // In place rather than on the heap: a look-up then needs neither the table's address nor
-        // its size from memory.
-        std::array<std::int16_t, std::size_t{2 * reach}> pixels_{};
+        std::vector<std::int16_t> pixels_;
     };
 
     bool on_ = false;

@@ -4,11 +4,27 @@
 
 #include "numeric/file_descriptor.h"
 
-std::string errorReport(const std::string& message, const std::string& location) {
-    return "\r\n" + message + " in module ZARIZUDA at address " + location + "\r\n";
+namespace {
+
+constexpr std::string_view lineBreak = "\r\n";
+constexpr std::string_view inModule = " in module ZARIZUDA at address ";
+
+}  // namespace
+
+std::string reportLine(const std::string& message, const std::string& location) {
+    return message + std::string(inModule) + location;
 }
 
-void writeToStandardOutput(const std::string& text) {
+std::string errorReport(const std::string& message, const std::string& location) {
+    return std::string(lineBreak) + reportLine(message, location) + std::string(lineBreak);
+}
+
+void writeErrorReport(std::string_view message, std::string_view location) {
+    for (const std::string_view piece : {lineBreak, message, inModule, location, lineBreak})
+        writeToStandardOutput(piece);
+}
+
+void writeToStandardOutput(std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = retryInterrupted(

@@ -2,10 +2,15 @@
 // The bytes of the error report and of the run-time errors after the hand-off.
 
 #include <string>
+#include <string_view>
 
 class ErrorStop;
 
+// The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
+std::string reportLine(const std::string& message, const std::string& location);
 // CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
 std::string errorReport(const std::string& message, const std::string& location);
+// Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.
+void writeErrorReport(std::string_view message, std::string_view location);
 // Writes all of text to standard output.
-void writeToStandardOutput(const std::string& text);
+void writeToStandardOutput(std::string_view text);

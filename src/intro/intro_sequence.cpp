@@ -1,7 +1,10 @@
 #include "intro/intro_sequence.h"
 
 #include <functional>
+#include <memory>
 #include <new>
+#include <string_view>
+#include <system_error>
 
 #include "display/picture_step.h"
 #include "effects/palette_ramps.h"
@@ -12,6 +15,7 @@
 #include "intro/settings_file.h"
 #include "music/phrase_cycler.h"
 #include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
 #include "numeric/numeric_conventions.h"
 #include "text/bitmap_font.h"
 
@@ -19,12 +23,14 @@ namespace {
 
 constexpr const char* fontFileName = "obli.fnt";
 
-// Step 20 after the check: the sound silenced and emptied, the display returned.
-void shutDown(Runtime& runtime) {
-    runtime.platform.stopSound();
-    runtime.sound.silenceAndEmpty();
-    runtime.platform.restoreDisplay();
+// Step 20 after the check: the sound silenced and emptied, the display returned. Without a
+// runtime (it could not be made) only the platform is there to shut down.
+void shutDown(Platform& platform, Runtime* runtime) {
+    platform.stopSound();
+    if (runtime != nullptr) runtime->sound.silenceAndEmpty();
+    platform.restoreDisplay();
 }
+void shutDown(Runtime& runtime) { shutDown(runtime.platform, &runtime); }
 
 std::string handOffLine(const std::vector<std::string>& gameArguments) {
     std::string line = std::string("hand-off: ") + gameProgramPath;
@@ -36,6 +42,10 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
     if (mode == HandOffMode::Report) {
         shutDown(runtime);
         writeToStandardOutput(handOffLine(gameArguments));
+        return 0;
+    }
+    if (mode == HandOffMode::Return) {
+        shutDown(runtime);
         return 0;
     }
     checkGameProgram();
@@ -93,45 +103,73 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
 
 namespace {
 
+// A resource the C++ library could not get (a thread, above all): descriptors, or memory.
+std::string_view messageFor(const std::system_error& failure) {
+    const std::error_code code = failure.code();
+    if (code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system)
+        return errors::tooManyFiles;
+    return errors::outOfMemory;
+}
+
 // The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255.
-int endWithReport(Runtime& runtime, const std::string& message, const std::string& location) {
-    writeToStandardOutput(errorReport(message, location));
-    runtime.platform.stopSound();
-    runtime.sound.silenceAndEmpty();
-    if (runtime.platform.consoleIsInteractive()) {
+// returned, status 255. Nothing here allocates before the display is returned (but a page's
+// viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
+// way out.
+int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
+                  const ReportViewer& showReport) {
+    releaseMemoryReserve();
+    writeErrorReport(message, location);
+    platform.stopSound();
+    if (runtime != nullptr) runtime->sound.silenceAndEmpty();
+    if (showReport && runtime != nullptr)
+        showReport(*runtime, reportLine(std::string(message), std::string(location)));
+    if (platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
-            runtime.platform.waitForAnyKey();
+            platform.waitForAnyKey();
         } catch (const ProgramInterrupted&) {
             // Closing the window answers the prompt as well.
         }
         writeToStandardOutput("\r\n");
     }
-    runtime.platform.restoreDisplay();
+    platform.restoreDisplay();
     return 255;
+}
+
+int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
+                  const ReportViewer& showReport,
+                  std::source_location where = std::source_location::current()) {
+    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport);
 }
 
 }  // namespace
 
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode) {
-    Runtime runtime(platform);
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
+                    const ReportViewer& showReport) {
+    // On the heap: its surface alone is too large for a stack that may not grow any more.
+    std::unique_ptr<Runtime> runtime;
     try {
-        return IntroSequence::run(runtime, gameArguments, mode);
+        runtime = std::make_unique<Runtime>(platform);
+        return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport);
     } catch (const std::bad_alloc&) {
-        const ErrorStop stop(std::string(errors::outOfMemory), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
+    } catch (const std::system_error& failure) {
+        return endWithReport(platform, runtime.get(), messageFor(failure), showReport);
     } catch (const DisplayUnavailable& unavailable) {
-        const ErrorStop stop(unavailable.what(), std::source_location::current());
-        return endWithReport(runtime, stop.message(), stop.location());
+        return endWithReport(platform, runtime.get(), unavailable.what(), showReport);
     } catch (const ProgramInterrupted& interrupted) {
-        shutDown(runtime);
+        shutDown(platform, runtime.get());
         return interrupted.exitStatus;
     } catch (...) {
         // The end of a virtual run, or anything unforeseen: the platform is shut down all the same.
-        shutDown(runtime);
+        shutDown(platform, runtime.get());
         throw;
     }
+}
+
+int reportOutOfMemoryAtStart(std::source_location where) {
+    writeErrorReport(errors::outOfMemory, ErrorStop::locationOf(where));
+    return 255;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The program's spine: the twenty steps from start-up to the hand-off.
 
+#include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@ struct Runtime;
 enum class HandOffMode {
     Exec,    // shut down and execv "./ruk" (the intro itself)
     Report,  // print "hand-off: ./ruk ARGS" and return (the capture tool)
+    Return,  // shut down and return 0: the caller starts the game (the web page goes to it)
 };
 
 namespace IntroSequence {
@@ -19,7 +22,17 @@ namespace IntroSequence {
 int run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode);
 }  // namespace IntroSequence
 
+// Shown the error stop's one-line report (without its line breaks) once the sound is silenced
+// and before the display is returned, with the runtime as the stop left it: a page shows the
+// report where a console would.
+using ReportViewer = std::function<void(Runtime&, const std::string& report)>;
+
 // The whole program around the run: the error stop's report, prompt and exit status.
 // Returns the exit status (255 after an error stop).
 class Platform;
-int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode);
+int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
+                    const ReportViewer& showReport = {});
+
+// The report when not even the memory reserve could be had at the start (holdMemoryReserve):
+// written without allocating. Returns 255.
+int reportOutOfMemoryAtStart(std::source_location where = std::source_location::current());

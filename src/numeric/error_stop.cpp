@@ -24,10 +24,21 @@ ErrorStop::ErrorStop(std::string message, std::source_location where)
       fileTag_(tagOfFile(where.file_name())),
       line_(static_cast<std::uint16_t>(where.line())) {}
 
-std::string ErrorStop::location() const {
+namespace {
+
+// Nine characters: short enough for std::string's own buffer, so no allocation.
+std::string formatLocation(std::uint16_t fileTag, std::uint16_t line) {
     char text[10];
-    std::snprintf(text, sizeof text, "%04X:%04X", unsigned{fileTag_}, unsigned{line_});
+    std::snprintf(text, sizeof text, "%04X:%04X", unsigned{fileTag}, unsigned{line});
     return text;
+}
+
+}  // namespace
+
+std::string ErrorStop::location() const { return formatLocation(fileTag_, line_); }
+
+std::string ErrorStop::locationOf(std::source_location where) {
+    return formatLocation(tagOfFile(where.file_name()), static_cast<std::uint16_t>(where.line()));
 }
 
 void stopWithError(std::string_view message, std::source_location where) {

@@ -16,6 +16,8 @@ public:
     const std::string& message() const { return message_; }
     // "XXXX:XXXX": a stable location of the failing step (its source file and line).
     std::string location() const;
+    // The same for a step that reports without an ErrorStop (when there is no memory to throw one).
+    static std::string locationOf(std::source_location where);
 
 private:
     std::string message_;

@@ -7,27 +7,28 @@
 namespace {
 
 // The opening: who made what, and the thanks.
-const std::string announcement =
+constexpr const char* announcement =
     "Mavrik, presents, a game, PD game that is, by, Mavrik, graphix by, Mavrik, programming by";
-const std::string thanks = "Mavrik, everything else by, Mavrik, many thanx to, Mavrik, and all beta testers";
-const std::string testers = "Tilki, Karga, Baykus, Sincap, Kartal, Gece, Firtina, Duman, Zebo";
-const std::string lastTesterAndWaiting = "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
-const std::string again = "here we go again,";
+constexpr const char* thanks =
+    "Mavrik, everything else by, Mavrik, many thanx to, Mavrik, and all beta testers";
+constexpr const char* testers = "Tilki, Karga, Baykus, Sincap, Kartal, Gece, Firtina, Duman, Zebo";
+constexpr const char* lastTesterAndWaiting = "Yaban,,, still here,,,, heh,,, ok,,,,, heh,,, ok,,,";
+constexpr const char* again = "here we go again,";
 
 // The second part: the title, then talk of the cheat codes hidden in the game.
-const std::string titleAndYear = "Ruk,,,, was written,,,, last year,,,, heh,,,";
-const std::string cheatCodeTalk =
+constexpr const char* titleAndYear = "Ruk,,,, was written,,,, last year,,,, heh,,,";
+constexpr const char* cheatCodeTalk =
     "by the way,,, there are, hidden cheat codes,,, in the game,,, no we wont tell,,"
     " you have to find, them yourself,,, good luck,";
-const std::string hintTalk =
+constexpr const char* hintTalk =
     "just one hint,,, look at the,, title screen,,, very closely,,"
     " simdi de turkce, oyunda gizli,, hileler var, bulursan, bize yaz,";
-const std::string oneCheatCode = "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
-const std::string denial = ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
-const std::string maybeThereIs =
+constexpr const char* oneCheatCode = "iste bir tane,,,,, heh,,,, Mavrik, presents, a cheat code,,,,,,,";
+constexpr const char* denial = ",,,,,,,,, NOT,,,,,,,,,,,, he he,,,,,,,,,, ok,";
+constexpr const char* maybeThereIs =
     "yok yok, saka yaptik, hile falan yok, ama belki de var, kim bilir, aramaya devam,"
     " iyi eglenceler,";
-const std::string farewell =
+constexpr const char* farewell =
     ",,, hala burada misin,,, gercekten mi,,, cok sabirlisin,,, peki o zaman,,,"
     " see you,,, hosca kal,,, basa donuyoruz,,,, .end.";
 

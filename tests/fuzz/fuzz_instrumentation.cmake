@@ -17,5 +17,5 @@ int main() { return static_cast<int>(std::source_location::current().line()); }
 ]] ZARIZUDA_HAVE_SOURCE_LOCATION)
 unset(CMAKE_REQUIRED_FLAGS)
 if(NOT ZARIZUDA_HAVE_SOURCE_LOCATION)
-  add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/source_location_for_clang14.h)
+  add_compile_options(-include ${CMAKE_SOURCE_DIR}/compat/source_location_for_clang14.h)
 endif()

@@ -14,6 +14,7 @@
 #include "music/square_wave_synthesiser.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/sample_analysis.h"
+#include "support/written_tune.h"
 
 namespace {
 
@@ -30,46 +31,6 @@ struct TuneParts {
 
 constexpr int rate = 48000;
 constexpr int passes = 2;
-
-struct WrittenNote {
-    std::uint16_t frequency;  // 0: a rest
-    int length;
-};
-
-// The phrases as written down, independently of the player.
-const std::vector<std::vector<WrittenNote>> writtenPhrases = {
-    {{131, 4}, {98, 4}, {82, 6}, {87, 4}, {82, 4}, {65, 6}},
-    {{131, 4}, {98, 4}, {82, 6}, {87, 6}, {98, 6}, {65, 6}, {0, 6}},
-    {{131, 4}, {98, 4}, {82, 6}, {87, 4}, {82, 4}, {65, 6}},
-    {{131, 4}, {110, 4}, {98, 6}, {110, 6}, {123, 6}, {131, 6}, {0, 6}},
-};
-
-// Ticks at tempo 183: a quarter sounds 171 and rests 24, a sixth 114 and 15, a sixth rest 130.
-int toneTicks(int length) { return length == 4 ? 171 : 114; }
-int gapTicks(int length) { return length == 4 ? 24 : 15; }
-constexpr int sixthRestTicks = 130;
-
-struct ExpectedSound {
-    std::uint16_t frequency;
-    int ticks;
-    int silenceAfterTicks;
-};
-
-std::vector<ExpectedSound> expectedSounds() {
-    std::vector<ExpectedSound> sounds;
-    for (int pass = 0; pass < passes; ++pass) {
-        for (const std::vector<WrittenNote>& phrase : writtenPhrases) {
-            for (const WrittenNote& note : phrase) {
-                if (note.frequency == 0) {
-                    sounds.back().silenceAfterTicks += sixthRestTicks;
-                    continue;
-                }
-                sounds.push_back({note.frequency, toneTicks(note.length), gapTicks(note.length)});
-            }
-        }
-    }
-    return sounds;
-}
 
 class RenderedTuneTest : public ::testing::Test {
 protected:
@@ -107,7 +68,7 @@ std::vector<SoundSegment> RenderedTuneTest::segments_;
 }  // namespace
 
 TEST_F(RenderedTuneTest, EveryNoteHasItsPitchAndLength) {
-    const std::vector<ExpectedSound> expected = expectedSounds();
+    const std::vector<ExpectedSound> expected = expectedSounds(passes * 4);
     ASSERT_EQ(segments_.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const double frequency = measuredFrequency(samples_, segments_[i], rate);
@@ -120,7 +81,7 @@ TEST_F(RenderedTuneTest, EveryNoteHasItsPitchAndLength) {
 }
 
 TEST_F(RenderedTuneTest, ThePhrasesJoinWithNoSilenceButTheirOwnGapsAndRests) {
-    const std::vector<ExpectedSound> expected = expectedSounds();
+    const std::vector<ExpectedSound> expected = expectedSounds(passes * 4);
     ASSERT_EQ(segments_.size(), expected.size());
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
         const double silence = static_cast<double>(segments_[i + 1].first - segments_[i].last);
@@ -128,5 +89,5 @@ TEST_F(RenderedTuneTest, ThePhrasesJoinWithNoSilenceButTheirOwnGapsAndRests) {
     }
     // One pass is 4148 ticks; the two passes end with the closing rest of phrase 4.
     const double whole = static_cast<double>(segments_.back().last - segments_.front().first);
-    EXPECT_NEAR(whole, samplesOfTicks(passes * 4148 - 15 - sixthRestTicks, rate), 1.0);
+    EXPECT_NEAR(whole, samplesOfTicks(passes * ticksPerPass - gapTicks(6) - sixthRestTicks, rate), 1.0);
 }

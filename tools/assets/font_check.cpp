@@ -30,8 +30,15 @@ constexpr int creditBandRows = creditBandBottom - static_cast<int>(creditLineTop
 
 std::string letter(int k) { return std::string(1, static_cast<char>('A' + k - 1)); }
 
-const std::string fontTool = "zarizuda-assets font";
-const std::string loadingFont = "when it loads the font, before anything is shown";
+// Made at first use, not before main, where a failed allocation could not be reported.
+const std::string& fontTool() {
+    static const std::string text = "zarizuda-assets font";
+    return text;
+}
+const std::string& loadingFont() {
+    static const std::string text = "when it loads the font, before anything is shown";
+    return text;
+}
 
 struct FontHeader {
     float width = 0.0f;
@@ -52,25 +59,26 @@ std::string headerText(const FontHeader& header) {
 }
 
 AssetProblem explainFontLoad(const std::filesystem::path& file, std::string_view message) {
-    if (auto problem = unreadable(message, "font", loadingFont)) return *problem;
+    if (auto problem = unreadable(message, "font", loadingFont())) return *problem;
     const std::vector<std::uint8_t> bytes = bytesOf(file);
     const FontHeader header = headerOf(bytes);
     const std::string stop(message);
     if (message == errors::badFileMode) {
-        if (auto problem = headerProblem(bytes, fontFirstLoadBytes, fontTool, loadingFont)) return *problem;
+        if (auto problem = headerProblem(bytes, fontFirstLoadBytes, fontTool(), loadingFont()))
+            return *problem;
         return {"holds " + number(static_cast<double>(dataLength(bytes))) +
                     " data bytes, more than its header (" + headerText(header) + ") gives room for",
-                "make the count in the header the number of glyphs the file holds", stop, loadingFont};
+                "make the count in the header the number of glyphs the file holds", stop, loadingFont()};
     }
     if (message == errors::overflow)
         return {"has a header (" + headerText(header) +
                     ") whose values the intro cannot round to 16-bit integers",
-                "make the width, height and count whole numbers", stop, loadingFont};
+                "make the width, height and count whole numbers", stop, loadingFont()};
     if (message == errors::subscriptOutOfRange)
         return {"has a header (" + headerText(header) +
                     ") that asks for an array outside the intro's 1 to 16384 elements",
-                "make the count 26 and the width and height small (at most 27 and 15)", stop, loadingFont};
-    return {"is refused", "make it with " + fontTool, stop, loadingFont};
+                "make the count 26 and the width and height small (at most 27 and 15)", stop, loadingFont()};
+    return {"is refused", "make it with " + fontTool(), stop, loadingFont()};
 }
 
 struct CreditStop {
@@ -215,8 +223,9 @@ private:
             problem.step = step;
             return;
         }
-        verdict_.problems.insert(verdict_.problems.begin(), {"cannot draw every credit line",
-                                                             "make it with " + fontTool, stop.message, step});
+        verdict_.problems.insert(
+            verdict_.problems.begin(),
+            {"cannot draw every credit line", "make it with " + fontTool(), stop.message, step});
     }
 
     void collectLetters() {

@@ -3,24 +3,36 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "asset_error.h"
 #include "command_line.h"
 #include "commands.h"
 #include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
 
 namespace {
 
-int fail(const std::string& message) {
+int fail(std::string_view message) {
     std::cerr << "zarizuda-assets: " << message << '\n';
     return 1;
+}
+
+// Written without allocating: it also serves when memory ran out.
+int resourceFailure(std::string_view what) {
+    releaseMemoryReserve();
+    return fail(what);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, while nothing else has taken memory: the reserve for the way out.
+    if (!holdMemoryReserve()) return resourceFailure("out of memory");
     try {
         const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (line.help) {
@@ -32,6 +44,11 @@ int main(int argc, char** argv) {
         return fail(error.what());
     } catch (const ErrorStop& error) {
         return fail(error.message());
+    } catch (const std::bad_alloc&) {
+        return resourceFailure("out of memory");
+    } catch (const std::system_error& failure) {
+        return resourceFailure(failure.code() == std::errc::too_many_files_open ? "too many open files"
+                                                                                : "out of memory");
     } catch (const std::exception& error) {
         return fail(error.what());
     }

@@ -15,9 +15,19 @@ constexpr int blockHeaderBytes = 4;
 constexpr int pictureRoomWidth = DisplaySurface::width - picturePosition.x;
 constexpr int pictureRoomHeight = DisplaySurface::height - picturePosition.y;
 
-const std::string pictureTool = "zarizuda-assets png2bsv";
-const std::string loadingPicture = "when it loads the picture, after the star scene";
-const std::string puttingPicture = "when it puts the picture on the surface, after the star scene";
+// Made at first use, not before main, where a failed allocation could not be reported.
+const std::string& pictureTool() {
+    static const std::string text = "zarizuda-assets png2bsv";
+    return text;
+}
+const std::string& loadingPicture() {
+    static const std::string text = "when it loads the picture, after the star scene";
+    return text;
+}
+const std::string& puttingPicture() {
+    static const std::string text = "when it puts the picture on the surface, after the star scene";
+    return text;
+}
 
 std::string fewerRowsAdvice(int width) {
     const std::size_t rowBytes = imageBlockSize(width, 1) - blockHeaderBytes;
@@ -36,7 +46,7 @@ AssetProblem tooLargeForBuffer(int width, int height, const std::string& message
 
 AssetProblem explainPicture(const std::filesystem::path& file, std::string_view message,
                             const std::vector<std::uint8_t>& buffer) {
-    if (auto problem = unreadable(message, "picture", loadingPicture)) return *problem;
+    if (auto problem = unreadable(message, "picture", loadingPicture())) return *problem;
     const std::vector<std::uint8_t> bytes = bytesOf(file);
     if (message == errors::badFileMode) {
         if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes &&
@@ -46,9 +56,9 @@ AssetProblem explainPicture(const std::filesystem::path& file, std::string_view 
             const int width = byte_order::readLe16(data, 0);
             const int height = byte_order::readLe16(data, 2);
             if (imageBlockSize(width, height) > pictureBufferBytes)
-                return tooLargeForBuffer(width, height, std::string(message), loadingPicture);
+                return tooLargeForBuffer(width, height, std::string(message), loadingPicture());
         }
-        if (auto problem = headerProblem(bytes, pictureBufferBytes, pictureTool, loadingPicture))
+        if (auto problem = headerProblem(bytes, pictureBufferBytes, pictureTool(), loadingPicture()))
             return *problem;
     }
     if (message == errors::illegalFunctionCall && buffer.size() >= blockHeaderBytes) {
@@ -57,23 +67,23 @@ AssetProblem explainPicture(const std::filesystem::path& file, std::string_view 
         const std::string stop(message);
         if (width == 0 || height == 0)
             return {"holds an empty image block of " + size(width, height) + " pixels",
-                    "give the picture at least one pixel", stop, puttingPicture};
+                    "give the picture at least one pixel", stop, puttingPicture()};
         if (width > pictureRoomWidth || height > pictureRoomHeight)
             return {"is a " + size(width, height) + " picture; from (200, 100) the surface takes at most " +
                         size(pictureRoomWidth, pictureRoomHeight),
                     "make it at most " + std::to_string(pictureRoomWidth) + " pixels wide and " +
                         std::to_string(pictureRoomHeight) + " rows high",
-                    stop, puttingPicture};
-        return tooLargeForBuffer(width, height, stop, puttingPicture);
+                    stop, puttingPicture()};
+        return tooLargeForBuffer(width, height, stop, puttingPicture());
     }
-    return {"is refused", "make it with " + pictureTool, std::string(message), loadingPicture};
+    return {"is refused", "make it with " + pictureTool(), std::string(message), loadingPicture()};
 }
 
 }  // namespace
 
 std::optional<AssetProblem> pictureBufferProblem(int width, int height) {
     if (imageBlockSize(width, height) <= pictureBufferBytes) return std::nullopt;
-    return tooLargeForBuffer(width, height, std::string(errors::badFileMode), loadingPicture);
+    return tooLargeForBuffer(width, height, std::string(errors::badFileMode), loadingPicture());
 }
 
 PictureVerdict checkPictureFile(const std::filesystem::path& file) {

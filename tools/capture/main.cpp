@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <system_error>
 
 #include "capture_error.h"
 #include "capture_options.h"
 #include "capture_session.h"
+#include "numeric/memory_reserve.h"
 #include "platform/posix/time_of_day.h"
 
 namespace {
@@ -40,6 +43,13 @@ void refuseOutputsOverInputs(const CaptureOptions& options) {
     }
 }
 
+// Written without allocating: it also serves when memory ran out.
+int resourceFailure(const char* what) {
+    releaseMemoryReserve();
+    std::cerr << "zarizuda-capture: " << what << '\n';
+    return captureFailedStatus;
+}
+
 int usageFailure(const std::string& problem) {
     std::cerr << "zarizuda-capture: " << problem << "; " << captureUsage() << '\n';
     return captureUsageStatus;
@@ -47,7 +57,7 @@ int usageFailure(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int capture(int argc, char** argv) {
     CaptureOptions options;
     try {
         options = parseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -72,5 +82,18 @@ int main(int argc, char** argv) {
     } catch (const CaptureError& failure) {
         std::cerr << "zarizuda-capture: " << failure.what() << '\n';
         return captureFailedStatus;
+    }
+}
+
+int main(int argc, char** argv) {
+    // First of all, while nothing else has taken memory: the reserve for the way out.
+    if (!holdMemoryReserve()) return resourceFailure("out of memory");
+    try {
+        return capture(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return resourceFailure("out of memory");
+    } catch (const std::system_error& failure) {
+        return resourceFailure(failure.code() == std::errc::too_many_files_open ? "too many open files"
+                                                                                : "out of memory");
     }
 }

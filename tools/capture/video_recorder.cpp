@@ -13,9 +13,11 @@
 namespace {
 
 // Fixed encoder settings and thread count, and no metadata, so equal runs give equal files.
-const std::vector<std::string> quietOverwrite{"-hide_banner", "-loglevel", "error", "-nostats", "-y"};
-const std::vector<std::string> exactOutput{"-fflags",   "+bitexact",     "-flags",
-                                           "+bitexact", "-map_metadata", "-1"};
+// Made when used, not before main, where a failed allocation could not be reported.
+std::vector<std::string> quietOverwrite() { return {"-hide_banner", "-loglevel", "error", "-nostats", "-y"}; }
+std::vector<std::string> exactOutput() {
+    return {"-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1"};
+}
 
 std::filesystem::path requireFfmpeg() {
     const auto ffmpeg = findOnPath("ffmpeg");
@@ -52,10 +54,10 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int
     if (::pipe2(fds, O_CLOEXEC) != 0) failWithSystemError("open a pipe to ffmpeg for", target, errno);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const auto arguments = joined(
-        {quietOverwrite,
+        {quietOverwrite(),
          {"-f",   "rawvideo", "-pix_fmt", "rgb24", "-s",   size, "-framerate", "60", "-i",       "pipe:0",
           "-c:v", "libx264",  "-preset",  "fast",  "-crf", "18", "-threads",   "2",  "-pix_fmt", "yuv420p"},
-         exactOutput,
+         exactOutput(),
          {"-f", "mp4", pictureOnly_.path().string()}});
     try {
         encoder_ = std::make_unique<ChildProgram>(ffmpeg_, arguments, fds[0]);
@@ -112,10 +114,10 @@ void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate
         inputs.insert(inputs.end(), {"-i", sound.path().string()});
         streams.insert(streams.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "160k"});
     }
-    runToSuccess(ffmpeg_, joined({quietOverwrite,
+    runToSuccess(ffmpeg_, joined({quietOverwrite(),
                                   inputs,
                                   streams,
-                                  exactOutput,
+                                  exactOutput(),
                                   {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}));
     finished.renameOverTarget();
 }

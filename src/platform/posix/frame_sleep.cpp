@@ -21,14 +21,19 @@ bool readable(const pollfd& entry) { return (entry.revents & (POLLIN | POLLHUP |
 
 }  // namespace
 
-FrameSleep::FrameSleep() : bell_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (bell_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+void FrameSleep::prepare() {
+    if (bell_ >= 0) return;
+    const int bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (bell < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    bell_ = bell;
 }
 
-FrameSleep::~FrameSleep() { close(bell_); }
+FrameSleep::~FrameSleep() {
+    if (bell_ >= 0) close(bell_);
+}
 
 FrameSleep::Woke FrameSleep::sleepUntil(Deadline deadline) {
-    pollfd entries[2] = {{bell_, POLLIN, 0}, {display_, POLLIN, 0}};
+    pollfd entries[2] = {{bell_, POLLIN, 0}, {display_, POLLIN, 0}};  // a bell of -1 is left out
     const nfds_t count = display_ >= 0 ? 2 : 1;
     const timespec timeout = untilDeadline(deadline);
     const int ready = ppoll(entries, count, &timeout, nullptr);
@@ -44,6 +49,7 @@ FrameSleep::Woke FrameSleep::sleepUntil(Deadline deadline) {
 }
 
 void FrameSleep::ring() {
+    if (bell_ < 0) return;  // no sleep yet: the ringer's own flag is read before the first
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(bell_, &one, sizeof one);  // only fails when full
 }

@@ -4,6 +4,7 @@
 // A key pressed in the window then wakes the thread at once, and a frame in which nothing
 // arrived costs one wake-up and no look at the window's events.
 
+#include <atomic>
 #include <chrono>
 
 class FrameSleep {
@@ -16,11 +17,14 @@ public:
         Interrupted,  // by a signal
     };
 
-    FrameSleep();  // throws std::system_error when no descriptor is left for the bell
+    FrameSleep() = default;
     ~FrameSleep();
     FrameSleep(const FrameSleep&) = delete;
     FrameSleep& operator=(const FrameSleep&) = delete;
 
+    // Makes the bell, once; before the first sleep and before any other thread may ring. Throws
+    // std::system_error when no descriptor is left for it, which is reported like any shortage.
+    void prepare();
     // The connection to watch from now on; -1 for none.
     void watch(int descriptor) { display_ = descriptor; }
     Woke sleepUntil(Deadline deadline);
@@ -28,6 +32,6 @@ public:
     void ring();
 
 private:
-    int bell_ = -1;  // an eventfd: a ring before the sleep is kept until the sleep takes it
+    std::atomic<int> bell_{-1};  // an eventfd: a ring before the sleep is kept until the sleep takes it
     int display_ = -1;
 };

@@ -5,6 +5,7 @@ using std::chrono::steady_clock;
 void RetraceClock::start(std::atomic<bool>* checkFlag, Period period) {
     std::lock_guard lock(mutex_);
     if (running_) return;
+    sleep_.prepare();
     origin_ = steady_clock::now();
     period_ = period;
     checkFlag_ = checkFlag;

@@ -24,7 +24,8 @@ public:
     RetraceClock& operator=(const RetraceClock&) = delete;
 
     // Starts ticking (if not yet ticking); a wait that sees a new tick raises checkFlag when it is
-    // given. A clock started again goes on counting from where it stopped.
+    // given. A clock started again goes on counting from where it stopped. Throws
+    // std::system_error when there is no descriptor left for the sleep's bell.
     void start(std::atomic<bool>* checkFlag, Period period = retracePeriod);
     // Ends any wait; the serial stays where it was until the next start.
     void stop();

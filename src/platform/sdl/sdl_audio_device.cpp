@@ -2,16 +2,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "music/sound_output.h"
 #include "music/square_wave_synthesiser.h"
+#include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
+#include "platform/posix/resource_shortage.h"
 
 namespace {
 
 using std::chrono::steady_clock;
 constexpr auto silentClockPeriod = std::chrono::milliseconds(40);  // about a device's block
 constexpr auto progressGuard = std::chrono::milliseconds(50);
+// What a sound server's client library and the device's buffers take, with room to spare.
+constexpr std::size_t roomForTheDevice = std::size_t{8} << 20;
 
 // floor(elapsed * rate), in whole seconds and the rest so that long runs cannot overflow.
 std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
@@ -36,10 +43,21 @@ void SdlAudioDevice::start(SoundOutput& output) {
     }
     sampleRate_ = requestedRate;
     synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
-    silentClock_ = std::thread([this] { runSilentClock(); });
+    scratch_.resize(scratchSamples);
+    try {
+        silentClock_ = std::thread([this] { runSilentClock(); });
+    } catch (const std::system_error&) {
+        // No thread could be started (no memory for its stack): without one the tune cannot run.
+        synth_.reset();
+        output_ = nullptr;
+        stopWithError(errors::outOfMemory);
+    }
 }
 
 bool SdlAudioDevice::openDevice() {
+    // The sound servers' client libraries end the program when an allocation fails; with too
+    // little room for the device and its thread the silent clock serves instead.
+    if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDevice)) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioInitialised_ = true;
     SDL_AudioSpec wanted{};
@@ -107,7 +125,6 @@ void SdlAudioDevice::render(std::span<std::int16_t> samples) {
 void SdlAudioDevice::runSilentClock() {
     // Renders as many samples as real time has made due, so the ticks keep their rate however
     // late the thread wakes.
-    std::vector<std::int16_t> scratch;
     const auto origin = steady_clock::now();
     std::int64_t rendered = 0;
     std::int64_t period = 1;
@@ -119,10 +136,12 @@ void SdlAudioDevice::runSilentClock() {
         ++period;
         lock.unlock();
         const std::int64_t due = samplesIn(steady_clock::now() - origin, sampleRate_);
-        if (due > rendered) {
-            scratch.resize(static_cast<std::size_t>(due - rendered));
-            render(scratch);
-            rendered = due;
+        // In blocks of the scratch buffer, which was made before the thread: a thread of ours
+        // never allocates, so it cannot fail for want of memory.
+        while (due > rendered) {
+            const auto count = std::min(static_cast<std::size_t>(due - rendered), scratch_.size());
+            render(std::span(scratch_.data(), count));
+            rendered += static_cast<std::int64_t>(count);
         }
         lock.lock();
     }

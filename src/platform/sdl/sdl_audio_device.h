@@ -22,6 +22,8 @@ public:
     // A tune needs no lower latency: its shortest refill window (the last note of a phrase,
     // 0.22 s) holds five such blocks.
     static constexpr int bufferSamples = 2048;
+    // The silent clock renders in blocks of at most this many samples.
+    static constexpr std::size_t scratchSamples = 4096;
 
     SdlAudioDevice();
     ~SdlAudioDevice();
@@ -55,4 +57,5 @@ private:
     std::uint64_t blocksRendered_ = 0;
     bool stopping_ = false;
     std::thread silentClock_;
+    std::vector<std::int16_t> scratch_;  // the silent clock's samples, rendered and thrown away
 };

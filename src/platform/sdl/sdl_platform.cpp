@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "display/display_surface.h"
+#include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
 #include "platform/posix/console.h"
 #include "platform/posix/interrupt_signals.h"
+#include "platform/posix/resource_shortage.h"
 #include "platform/posix/retrace_clock.h"
 #include "platform/posix/time_of_day.h"
 #include "platform/sdl/display_connection.h"
@@ -24,6 +27,9 @@ constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
 constexpr std::uint64_t neverPresented = ~std::uint64_t{0};
 constexpr std::uint64_t ticksBetweenFetches = 60;  // at the least, on X11
+// What connecting to the display takes of the address space, with room to spare. The window's
+// pixels, whose size depends on the desktop, are checked when they are made.
+constexpr std::size_t roomForTheDisplay = std::size_t{4} << 20;
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -163,14 +169,21 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
     State& s = *state_;
     if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
     if (!s.videoInitialised) {
+        // Xlib does not survive an allocation that fails while it connects (it faults), so the
+        // room for the display and for the sound's thread after it is made sure of first.
+        if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            throw DisplayUnavailable(std::string("No display (") + SDL_GetError() +
-                                     "): set DISPLAY, or SDL_VIDEODRIVER");
+            const std::string failure = SDL_GetError();
+            stopIfShortOfResources(failure);
+            throw DisplayUnavailable("No display (" + failure + "): set DISPLAY, or SDL_VIDEODRIVER");
         }
         s.videoInitialised = true;
         if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             s.videoInitialised = false;
+            // The display server was there to be reached: short of descriptors or of memory
+            // for its connection, SDL went on to a driver that shows nothing.
+            stopIfShortOfResources("");
             throw DisplayUnavailable(unreachableDisplay());
         }
     }

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "display/display_surface.h"
 #include "platform/platform.h"
+#include "platform/posix/resource_shortage.h"
 
 namespace {
 
@@ -14,8 +16,12 @@ constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
 constexpr const char* windowTitle = "Ruk";
 
-DisplayUnavailable noDisplay(const char* what) {
-    return DisplayUnavailable(std::string("No display: ") + what + ": " + SDL_GetError());
+// A window or its pixels that SDL could not make: for want of memory or descriptors the error
+// stop's own message, otherwise what SDL said.
+DisplayUnavailable noDisplay(const char* what, const std::string& failure = SDL_GetError(),
+                             std::source_location where = std::source_location::current()) {
+    stopIfShortOfResources(failure, where);
+    return DisplayUnavailable(std::string("No display: ") + what + ": " + failure);
 }
 
 // The scale that fits the usable area of the first display (where a centred window opens).
@@ -57,9 +63,9 @@ void SdlWindow::open() {
     if (window_ == nullptr) throw noDisplay("cannot create a window");
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
     if (!fetchPixels()) {
-        const DisplayUnavailable failure = noDisplay("cannot draw into the window");
+        const std::string failure = SDL_GetError();
         close();
-        throw failure;
+        throw noDisplay("cannot draw into the window", failure);
     }
     redrawDue_ = true;
     SDL_ShowWindow(window_);
@@ -79,6 +85,8 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
     const bool paletteChanged = surface.changes().takePaletteChanged();
     const DirtyTiles tiles = surface.changes().takeTiles();
     if (!fetchPixels()) {
+        // New pixels for a resized window: without memory for them nothing can be shown again.
+        stopIfShortOfResources(SDL_GetError());
         redrawDue_ = true;
         return false;
     }

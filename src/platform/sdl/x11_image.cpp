@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 struct X11SharedImage::Connection {
@@ -84,7 +85,9 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window, int w
         info.subsystem != SDL_SYSWM_X11 || !serverIsLocal()) {
         return nullptr;
     }
-    auto connection = std::make_unique<Connection>();
+    // Short of memory, the window's own surface serves (or says so itself).
+    std::unique_ptr<Connection> connection(new (std::nothrow) Connection);
+    if (connection == nullptr) return nullptr;
     Connection& c = *connection;
     c.display = info.info.x11.display;
     c.window = info.info.x11.window;
@@ -131,7 +134,7 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window, int w
     c.attached = true;
     c.gc = XCreateGC(c.display, c.window, 0, nullptr);
     if (c.gc == nullptr) return nullptr;
-    return std::unique_ptr<X11SharedImage>(new X11SharedImage(std::move(connection)));
+    return std::unique_ptr<X11SharedImage>(new (std::nothrow) X11SharedImage(std::move(connection)));
 }
 
 std::uint32_t X11SharedImage::mapRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {

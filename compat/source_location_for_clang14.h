@@ -1,8 +1,10 @@
 #pragma once
-// For fuzz builds with clang 14 on GCC 12's library only (forced in by fuzz_instrumentation.cmake):
-// that <source_location> is empty without __builtin_source_location, which clang gained in
-// version 15. This stands in with the older builtins clang has; a call site's file and line are
-// all the error stop takes from it. (constexpr, not consteval: clang 14 refuses a consteval call
+// For clang 14 builds whose library has no usable std::source_location: the fuzz builds on GCC
+// 12's library (forced in by tests/fuzz/fuzz_instrumentation.cmake), whose <source_location> is
+// empty without __builtin_source_location (clang gained it in version 15), and the web build on
+// emscripten's libc++, which has no such header (web/compat/source_location). This stands in
+// with the older builtins clang has; a call site's file and line are all the error stop takes
+// from it. (constexpr, not consteval: clang 14 refuses a consteval call
 // in a default argument.)
 
 #if defined(__clang__) && !__has_builtin(__builtin_source_location)

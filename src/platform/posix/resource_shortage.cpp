@@ -1,0 +1,78 @@
+#include "platform/posix/resource_shortage.h"
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+
+#include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
+
+namespace {
+
+// How the layers below word the two shortages: SDL's own allocation failures, the C library's
+// texts for ENOMEM and EMFILE, the dynamic loader's for a library it could not map or open, and
+// SDL's for a thread it could not start.
+constexpr std::array memoryTexts = {
+    std::string_view("Out of memory"), std::string_view("Cannot allocate memory"),
+    std::string_view("failed to map segment"), std::string_view("Not enough resources to create thread")};
+constexpr std::array descriptorTexts = {std::string_view("Too many open files"),
+                                        std::string_view("Error 24")};
+
+// Less room than this is no room for the window's pixels at scale 2 or for another thread's
+// stack: the intro could not go on in any case.
+constexpr std::size_t roomNeeded = 4 * 1024 * 1024;
+// glibc's own default when the stack limit is unlimited.
+constexpr std::size_t fallbackThreadStack = 32 * 1024 * 1024;
+// The X connection takes two descriptors (one for the window, one for SDL's requests).
+constexpr int descriptorsNeeded = 2;
+
+template <std::size_t n>
+bool names(std::string_view text, const std::array<std::string_view, n>& phrases) {
+    for (const std::string_view phrase : phrases)
+        if (text.find(phrase) != std::string_view::npos) return true;
+    return false;
+}
+
+bool descriptorsAreShort() {
+    std::array<int, descriptorsNeeded> taken{};
+    taken.fill(-1);
+    bool shortOfThem = false;
+    for (int& descriptor : taken) {
+        descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0) {
+            shortOfThem = errno == EMFILE || errno == ENFILE;
+            break;
+        }
+    }
+    for (const int descriptor : taken)
+        if (descriptor >= 0) ::close(descriptor);
+    return shortOfThem;
+}
+
+}  // namespace
+
+std::size_t threadStackBytes() {
+    pthread_attr_t defaults;
+    std::size_t bytes = fallbackThreadStack;
+    if (::pthread_getattr_default_np(&defaults) == 0) {
+        ::pthread_attr_getstacksize(&defaults, &bytes);
+        ::pthread_attr_destroy(&defaults);
+    }
+    return bytes;
+}
+
+std::optional<std::string_view> shortageBehind(std::string_view failureText) {
+    if (names(failureText, memoryTexts)) return errors::outOfMemory;
+    if (names(failureText, descriptorTexts)) return errors::tooManyFiles;
+    if (descriptorsAreShort()) return errors::tooManyFiles;
+    if (!addressSpaceHasRoom(roomNeeded)) return errors::outOfMemory;
+    return std::nullopt;
+}
+
+void stopIfShortOfResources(std::string_view failureText, std::source_location where) {
+    if (const auto message = shortageBehind(failureText)) stopWithError(*message, where);
+}
