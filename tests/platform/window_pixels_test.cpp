@@ -352,6 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0, 0, 15, 15}, {624, 0, 639, 15}, {0, 464, 15, 479}}}),
     [](const auto& test) { return test.param.name; });
 
+TEST(TileRuns, KeepOnlyThePixelRowsOfTheRunThatChanged) {
+    DirtyTiles tiles;
+    tiles.markSpan(3, 37);  // tile (3, 2), its rows 5 and 9
+    tiles.markSpan(4, 41);
+    tiles.markSpan(9, 47);  // tile (9, 2), its last row only
+    std::vector<DirtyRegion> runs;
+    collectTileRuns(tiles, runs);
+    EXPECT_TRUE(sameRegions(runs, {{48, 37, 79, 41}, {144, 47, 159, 47}})) << describe(runs);
+}
+
 TEST(SpanRuns, MergeNeighbouringSpansOfAPixelRow) {
     DirtyTiles tiles;
     tiles.markSpan(0, 0);

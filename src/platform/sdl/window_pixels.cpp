@@ -273,8 +273,26 @@ void appendRuns(std::uint64_t bits, int y0, int y1, std::vector<DirtyRegion>& ru
 void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
     runs.clear();
     constexpr int size = DirtyTiles::size;
-    for (int row = 0; row < DirtyTiles::rows; ++row)
-        appendRuns(tiles.tileRow(row), row * size, row * size + size - 1, runs);
+    for (int row = 0; row < DirtyTiles::rows; ++row) {
+        const int top = row * size;
+        std::uint64_t bits = tiles.tileRow(row) & allTileColumns;
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int length = std::countr_one(bits >> first);
+            const std::uint64_t run = ((std::uint64_t{1} << length) - 1) << first;
+            bits &= ~run;
+            // Only the pixel rows of the run that hold a change: the server copies every pixel it
+            // is given, and a star changes one or two rows of its tile.
+            int y0 = top + size - 1;
+            int y1 = top;
+            for (int y = top; y < top + size; ++y) {
+                if ((tiles.spanBits[static_cast<std::size_t>(y)] & run) == 0) continue;
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+            runs.push_back(DirtyRegion{first * size, y0, (first + length) * size - 1, y1});
+        }
+    }
 }
 
 void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {

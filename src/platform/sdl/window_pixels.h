@@ -82,7 +82,8 @@ DirtyTiles drawChangedPixels(const DisplaySurface::Attributes& attributes, Shown
 void fillTarget(const PixelTarget& target, std::uint32_t value);
 
 // The dirty tiles as regions of surface pixels, one for each run of neighbouring tiles in a tile
-// row, from top to bottom and left to right; replaces what `runs` held. What is uploaded.
+// row, from top to bottom and left to right, each cut down to the pixel rows in which one of its
+// spans changed; replaces what `runs` held. What is uploaded.
 void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs);
 
 // The same for the dirty spans: one region a row high for each run of neighbouring spans in a
