@@ -2,11 +2,32 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "intro/intro_sequence.h"
 #include "numeric/memory_reserve.h"
 #include "platform/sdl/sdl_platform.h"
 
+namespace {
+
+// A standard stream that was closed at start would otherwise be taken by the next file opened,
+// and the report would land in it.
+void openMissingStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    openMissingStandardStreams();
     // First of all, while nothing else has taken memory: the error stop's reserve.
     if (!holdMemoryReserve()) return reportOutOfMemoryAtStart();
     try {

@@ -77,16 +77,16 @@ void DisplaySurface::clear() {
     changes_.markBox(0, 0, lastColumn, lastRow);
 }
 
-void DisplaySurface::setForeground(std::int16_t attribute) {
-    if (attribute < 0 || attribute > lastAttribute) stopWithError(errors::illegalFunctionCall);
+void DisplaySurface::setForeground(std::int16_t attribute, std::source_location where) {
+    if (attribute < 0 || attribute > lastAttribute) stopWithError(errors::illegalFunctionCall, where);
     foreground_ = static_cast<std::uint8_t>(attribute);
 }
 
-void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor colour) {
+void DisplaySurface::setPalette(std::int16_t attribute, PaletteColor colour, std::source_location where) {
     const auto entry = static_cast<std::uint16_t>(attribute) & 0xFFu;
-    if (entry > lastAttribute) stopWithError(errors::illegalFunctionCall);
+    if (entry > lastAttribute) stopWithError(errors::illegalFunctionCall, where);
     if (colour == unchangedColour) return;
-    if ((colour & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall);
+    if ((colour & ~paletteFieldBits) != 0) stopWithError(errors::illegalFunctionCall, where);
     const auto bits = static_cast<std::uint32_t>(colour);
     const Rgb6 value{static_cast<std::uint8_t>(bits & 0x3Fu), static_cast<std::uint8_t>((bits >> 8) & 0x3Fu),
                      static_cast<std::uint8_t>((bits >> 16) & 0x3Fu)};
@@ -100,8 +100,8 @@ std::uint8_t DisplaySurface::settleColour(std::int16_t colour) const {
     return lowByteCapped(colour);
 }
 
-void DisplaySurface::setPixel(PointF point, std::int16_t colour) {
-    drawPixel(resolve(point), lowByteCapped(colour));
+void DisplaySurface::setPixel(PointF point, std::int16_t colour, std::source_location where) {
+    drawPixel(resolve(point, where), lowByteCapped(colour));
 }
 
 void DisplaySurface::drawBox(Pixel a, Pixel b, std::uint8_t attribute) {
@@ -119,22 +119,25 @@ void DisplaySurface::drawBox(Pixel a, Pixel b, std::uint8_t attribute) {
     changes_.markBox(x0, y0, x1, y1);
 }
 
-void DisplaySurface::fillBox(PointI corner1, PointI corner2, std::int16_t colour) {
-    const Pixel a = resolve(corner1);
-    const Pixel b = resolve(corner2);
+void DisplaySurface::fillBox(PointI corner1, PointI corner2, std::int16_t colour,
+                             std::source_location where) {
+    const Pixel a = resolve(corner1, where);
+    const Pixel b = resolve(corner2, where);
     drawBox(a, b, settleColour(colour));
 }
 
-void DisplaySurface::fillBox(PointF corner1, PointF corner2, std::int16_t colour) {
-    const Pixel a = resolve(corner1);
-    const Pixel b = resolve(corner2);
+void DisplaySurface::fillBox(PointF corner1, PointF corner2, std::int16_t colour,
+                             std::source_location where) {
+    const Pixel a = resolve(corner1, where);
+    const Pixel b = resolve(corner2, where);
     drawBox(a, b, settleColour(colour));
 }
 
-void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t border) {
+void DisplaySurface::floodFill(PointI start, std::int16_t paint, std::int16_t border,
+                               std::source_location where) {
     const std::uint8_t paintAttribute = settleColour(paint);
     const std::uint8_t borderAttribute = border == -1 ? paintAttribute : lowByteCapped(border);
-    const Pixel origin = resolve(start);
+    const Pixel origin = resolve(start, where);
     if (!onSurface(origin)) return;
     if (pixels_[index(origin.x, origin.y)] == borderAttribute) return;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <span>
 
 #include "display/change_record.h"
@@ -35,30 +36,49 @@ public:
 
     void open();
     void clear();
-    void setForeground(std::int16_t attribute);
-    void setPalette(std::int16_t attribute, PaletteColor colour);
+    // Every operation that can refuse its arguments takes `where`, the step that called it, which
+    // the error stop reports.
+    void setForeground(std::int16_t attribute, std::source_location where = std::source_location::current());
+    void setPalette(std::int16_t attribute, PaletteColor colour,
+                    std::source_location where = std::source_location::current());
 
-    void setPixel(PointI point, std::int16_t colour);
-    void setPixel(PointF point, std::int16_t colour);
-    std::int16_t getPixel(std::int16_t x, std::int16_t y) const;
+    void setPixel(PointI point, std::int16_t colour,
+                  std::source_location where = std::source_location::current());
+    void setPixel(PointF point, std::int16_t colour,
+                  std::source_location where = std::source_location::current());
+    std::int16_t getPixel(std::int16_t x, std::int16_t y,
+                          std::source_location where = std::source_location::current()) const;
     // Whether getPixel would find a pixel there (not -1), without reading it.
-    bool covers(std::int16_t x, std::int16_t y) const { return onSurface(resolve(PointI{x, y})); }
+    bool covers(std::int16_t x, std::int16_t y,
+                std::source_location where = std::source_location::current()) const {
+        return onSurface(resolve(PointI{x, y}, where));
+    }
     // A point resolved once through the world window, for a read and a write at the same place:
     // pixelAt is getPixel there, setPixelAt is setPixel.
-    SurfacePixel placeOf(PointI point) const { return resolve(point); }
+    SurfacePixel placeOf(PointI point, std::source_location where = std::source_location::current()) const {
+        return resolve(point, where);
+    }
     std::int16_t pixelAt(SurfacePixel place) const;
     void setPixelAt(SurfacePixel place, std::int16_t colour) { drawPixel(place, lowByteCapped(colour)); }
-    void fillBox(PointI corner1, PointI corner2, std::int16_t colour);
-    void fillBox(PointF corner1, PointF corner2, std::int16_t colour);
-    void floodFill(PointI start, std::int16_t paint, std::int16_t border);
+    void fillBox(PointI corner1, PointI corner2, std::int16_t colour,
+                 std::source_location where = std::source_location::current());
+    void fillBox(PointF corner1, PointF corner2, std::int16_t colour,
+                 std::source_location where = std::source_location::current());
+    void floodFill(PointI start, std::int16_t paint, std::int16_t border,
+                   std::source_location where = std::source_location::current());
 
-    void setWindow(float x1, float y1, float x2, float y2) { window_.set(x1, y1, x2, y2); }
+    void setWindow(float x1, float y1, float x2, float y2,
+                   std::source_location where = std::source_location::current()) {
+        window_.set(x1, y1, x2, y2, where);
+    }
     void resetWindow() { window_.reset(); }
     bool windowOn() const { return window_.on(); }
 
     // block: the bytes from the block's first header byte to the end of the buffer that holds it.
-    void putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action);
-    void putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action);
+    void putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action,
+                  std::source_location where = std::source_location::current());
+    void putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action,
+                  std::source_location where = std::source_location::current());
 
     // Read side, for platforms and tests.
     std::uint8_t attributeAt(int x, int y) const { return pixels_[index(x, y)]; }
@@ -75,14 +95,15 @@ private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * width + x); }
     static bool onSurface(Pixel p) { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
 
-    Pixel resolve(PointI point) const { return window_.resolve(point); }
-    Pixel resolve(PointF point) const { return window_.resolve(point); }
+    Pixel resolve(PointI point, std::source_location where) const { return window_.resolve(point, where); }
+    Pixel resolve(PointF point, std::source_location where) const { return window_.resolve(point, where); }
     std::uint8_t settleColour(std::int16_t colour) const;
     static std::uint8_t lowByteCapped(std::int16_t colour);
 
     void drawPixel(Pixel p, std::uint8_t attribute);
     void drawBox(Pixel a, Pixel b, std::uint8_t attribute);
-    void drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action);
+    void drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action,
+                   std::source_location where);
 
     Attributes pixels_{};
     Palette palette_{};
@@ -105,8 +126,8 @@ inline void DisplaySurface::drawPixel(Pixel p, std::uint8_t attribute) {
     changes_.markPixel(p.x, p.y);
 }
 
-inline void DisplaySurface::setPixel(PointI point, std::int16_t colour) {
-    drawPixel(resolve(point), lowByteCapped(colour));
+inline void DisplaySurface::setPixel(PointI point, std::int16_t colour, std::source_location where) {
+    drawPixel(resolve(point, where), lowByteCapped(colour));
 }
 
 inline std::int16_t DisplaySurface::pixelAt(SurfacePixel place) const {
@@ -114,6 +135,7 @@ inline std::int16_t DisplaySurface::pixelAt(SurfacePixel place) const {
     return pixels_[index(place.x, place.y)];
 }
 
-inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y) const {
-    return pixelAt(resolve(PointI{x, y}));
+inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y,
+                                             std::source_location where) const {
+    return pixelAt(resolve(PointI{x, y}, where));
 }

@@ -43,26 +43,29 @@ std::uint8_t blockAttribute(const std::uint8_t* row, std::size_t bytesPerPlaneRo
 
 }  // namespace
 
-void DisplaySurface::putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action) {
-    drawBlock(resolve(point), block, action);
+void DisplaySurface::putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action,
+                              std::source_location where) {
+    drawBlock(resolve(point, where), block, action, where);
 }
 
-void DisplaySurface::putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action) {
-    drawBlock(resolve(point), block, action);
+void DisplaySurface::putBlock(PointF point, std::span<const std::uint8_t> block, PutAction action,
+                              std::source_location where) {
+    drawBlock(resolve(point, where), block, action, where);
 }
 
-void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action) {
-    if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall);
+void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, PutAction action,
+                               std::source_location where) {
+    if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall, where);
     const int blockWidth = byte_order::readLe16(block, 0);
     const int blockHeight = byte_order::readLe16(block, 2);
     const bool fits = at.x >= 0 && at.y >= 0 && blockWidth >= 1 && blockHeight >= 1 &&
                       at.x + blockWidth - 1 < width && at.y + blockHeight - 1 < height;
-    if (!fits) stopWithError(errors::illegalFunctionCall);
+    if (!fits) stopWithError(errors::illegalFunctionCall, where);
     const auto bytesPerPlaneRow = static_cast<std::size_t>((blockWidth + 7) / 8);
     const std::size_t bytesPerRow = planeCount * bytesPerPlaneRow;
     // A header that claims more rows than the buffer holds is refused rather than read past.
     if (block.size() - headerBytes < bytesPerRow * static_cast<std::size_t>(blockHeight))
-        stopWithError(errors::illegalFunctionCall);
+        stopWithError(errors::illegalFunctionCall, where);
 
     const std::uint8_t* rowData = block.data() + headerBytes;
     for (int r = 0; r < blockHeight; ++r, rowData += bytesPerRow) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "numeric/error_stop.h"
+#include "numeric/file_descriptor.h"
 
 namespace {
 
@@ -32,54 +33,40 @@ std::string_view openFailureMessage(int error, const std::string& fileName) {
     }
 }
 
-// Closes the descriptor on every way out, the error stop included.
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
+// The file is closed before the program stops, as the report comes after the close.
+[[noreturn]] void fail(FileDescriptor& file, std::string_view message, std::source_location where) {
+    file.close();
+    stopWithError(message, where);
+}
 
-    // Reads until count bytes are in or the file ends; the number read. A read error (such as a
-    // directory opened in place of the file) stops the program.
-    std::size_t readUpTo(std::uint8_t* into, std::size_t count) {
-        std::size_t total = 0;
-        while (total < count) {
-            const ssize_t got = ::read(descriptor_, into + total, count - total);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) fail(errors::pathFileAccess);
-            if (got == 0) break;
-            total += static_cast<std::size_t>(got);
-        }
-        return total;
+// Reads until count bytes are in or the file ends; the number read. A read error stops the
+// program.
+std::size_t readUpTo(FileDescriptor& file, std::uint8_t* into, std::size_t count,
+                     std::source_location where) {
+    std::size_t total = 0;
+    while (total < count) {
+        const ssize_t got = retryInterrupted([&] { return ::read(file.get(), into + total, count - total); });
+        if (got < 0) fail(file, errors::pathFileAccess, where);
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
     }
-
-    // The file is closed before the program stops, as the report comes after the close.
-    [[noreturn]] void fail(std::string_view message) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-        stopWithError(message);
-    }
-
-private:
-    int descriptor_;
-};
+    return total;
+}
 
 }  // namespace
 
-void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> destination) {
-    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) stopWithError(openFailureMessage(errno, fileName));
-    OpenFile file(descriptor);
+void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> destination,
+                           std::source_location where) {
+    FileDescriptor file(openWithoutWaiting(fileName.c_str(), O_RDONLY));
+    if (file.get() < 0) stopWithError(openFailureMessage(errno, fileName), where);
+    if (!isRegularFile(file.get())) fail(file, errors::pathFileAccess, where);
 
     std::array<std::uint8_t, headerSize> header{};
-    if (file.readUpTo(header.data(), header.size()) < header.size() || header[0] != identifier)
-        file.fail(errors::badFileMode);
+    if (readUpTo(file, header.data(), header.size(), where) < header.size() || header[0] != identifier)
+        fail(file, errors::badFileMode, where);
     // Bytes 1..4 are the segment and offset the data was saved from; the data goes to the
     // caller's buffer whatever they say.
     const std::size_t length = static_cast<std::size_t>(header[5] | (header[6] << 8));
-    if (length > destination.size()) file.fail(errors::badFileMode);
-    if (file.readUpTo(destination.data(), length) < length) file.fail(errors::badFileMode);
+    if (length > destination.size()) fail(file, errors::badFileMode, where);
+    if (readUpTo(file, destination.data(), length, where) < length) fail(file, errors::badFileMode, where);
 }

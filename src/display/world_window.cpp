@@ -12,8 +12,8 @@ constexpr int lastRow = 479;
 
 // One world axis to a pixel coordinate. The subtraction and the product stay in extended
 // precision: rounding the product to double would move world x 0 from column 319 to 320.
-std::int16_t worldToPixel(long double world, double minimum, double scale) {
-    return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale));
+std::int16_t worldToPixel(long double world, double minimum, double scale, std::source_location where) {
+    return roundToInt((world - static_cast<long double>(minimum)) * static_cast<long double>(scale), where);
 }
 
 }  // namespace
@@ -27,26 +27,26 @@ void WorldWindow::AxisCache::keyOn(double minimum, double scale) {
 
 // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
 // A coordinate that overflows is never stored, so it stops the program every time it is met.
-std::int16_t WorldWindow::AxisCache::mapped(std::int16_t world) const {
-    return worldToPixel(static_cast<float>(world), minimum_, scale_);
+std::int16_t WorldWindow::AxisCache::mapped(std::int16_t world, std::source_location where) const {
+    return worldToPixel(static_cast<float>(world), minimum_, scale_, where);
 }
 
-std::int16_t WorldWindow::AxisCache::map(std::int16_t world, std::uint32_t slot) {
-    const std::int16_t pixel = mapped(world);
+std::int16_t WorldWindow::AxisCache::map(std::int16_t world, std::uint32_t slot, std::source_location where) {
+    const std::int16_t pixel = mapped(world, where);
     pixels_[slot] = pixel;
     return pixel;
 }
 
-SurfacePixel WorldWindow::resolve(PointF point) const {
-    if (!on_) return {roundToInt(point.x), roundToInt(point.y)};
+SurfacePixel WorldWindow::resolve(PointF point, std::source_location where) const {
+    if (!on_) return {roundToInt(point.x, where), roundToInt(point.y, where)};
     const long double x = point.x;
     const long double y = point.y;
-    return {worldToPixel(x, xmin_, sx_), worldToPixel(y, ymin_, sy_)};
+    return {worldToPixel(x, xmin_, sx_, where), worldToPixel(y, ymin_, sy_, where)};
 }
 
-void WorldWindow::set(float x1, float y1, float x2, float y2) {
+void WorldWindow::set(float x1, float y1, float x2, float y2, std::source_location where) {
     const double wx1 = x1, wy1 = y1, wx2 = x2, wy2 = y2;
-    if (wx1 == wx2 || wy1 == wy2) stopWithError(errors::illegalFunctionCall);
+    if (wx1 == wx2 || wy1 == wy2) stopWithError(errors::illegalFunctionCall, where);
     const double xmin = std::min(wx1, wx2), xmax = std::max(wx1, wx2);
     const double ymin = std::min(wy1, wy2), ymax = std::max(wy1, wy2);
     const long double xSpan = static_cast<long double>(xmax) - static_cast<long double>(xmin);

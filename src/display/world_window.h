@@ -1,9 +1,11 @@
 #pragma once
 // The world window of the surface: setWindow's mapping of world coordinates to pixels, and a
-// cache of it per axis. When the window is off, points are pixels already.
+// cache of it per axis. When the window is off, points are pixels already. A coordinate that
+// does not fit 16 bits stops the program at `where`, the drawing step that passed it.
 
 #include <cstdint>
 #include <limits>
+#include <source_location>
 #include <vector>
 
 #include "numeric/numeric_conventions.h"
@@ -28,15 +30,16 @@ class WorldWindow {
 public:
     // World (x1, y1)-(x2, y2) to the whole surface, either corner first; "Illegal function call"
     // when it has no width or no height.
-    void set(float x1, float y1, float x2, float y2);
+    void set(float x1, float y1, float x2, float y2,
+             std::source_location where = std::source_location::current());
     void reset() { on_ = false; }
     bool on() const { return on_; }
 
-    SurfacePixel resolve(PointI point) const {
+    SurfacePixel resolve(PointI point, std::source_location where = std::source_location::current()) const {
         if (!on_) return {point.x, point.y};
-        return {columns_.pixelOf(point.x), rows_.pixelOf(point.y)};
+        return {columns_.pixelOf(point.x, where), rows_.pixelOf(point.y, where)};
     }
-    SurfacePixel resolve(PointF point) const;
+    SurfacePixel resolve(PointF point, std::source_location where = std::source_location::current()) const;
 
 private:
     // The pixel coordinates of the integer world coordinates of one axis, filled in as they are
@@ -47,16 +50,16 @@ private:
     class AxisCache {
     public:
         void keyOn(double minimum, double scale);
-        std::int16_t pixelOf(std::int16_t world) {
+        std::int16_t pixelOf(std::int16_t world, std::source_location where) {
             const auto slot = static_cast<std::uint32_t>(world + reach);
-            if (slot >= pixels_.size()) return mapped(world);
+            if (slot >= pixels_.size()) return mapped(world, where);
             const std::int16_t entry = pixels_[slot];
-            return entry != notCached ? entry : map(world, slot);
+            return entry != notCached ? entry : map(world, slot, where);
         }
 
     private:
-        std::int16_t mapped(std::int16_t world) const;
-        std::int16_t map(std::int16_t world, std::uint32_t slot);
+        std::int16_t mapped(std::int16_t world, std::source_location where) const;
+        std::int16_t map(std::int16_t world, std::uint32_t slot, std::source_location where);
         static constexpr std::int32_t reach = 8192;
         // A pixel of -32768 is never stored and is simply mapped again each time.
         static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();

@@ -1,10 +1,53 @@
 #include "intro/error_report.h"
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "numeric/file_descriptor.h"
 
 namespace {
+
+// While it lives, SIGPIPE is blocked on this thread, and one raised by a write to a pipe whose
+// reader is gone is taken off again: the write then merely fails with EPIPE.
+class BrokenPipeAsError {
+public:
+    BrokenPipeAsError() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeAsError() {
+        if (raised_) {
+            const timespec now{};
+            while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+    BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+    void noteBrokenPipe() { raised_ = sigismember(&previous_, SIGPIPE) == 0; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool raised_ = false;
+};
+
+bool writableSoon() {
+#if defined(__EMSCRIPTEN__)
+    return true;  // a page's output is its console, which takes everything and has no poll
+#else
+    // A reader that takes nothing for this long is taken to be gone: the rest is dropped.
+    constexpr int writableWithinMs = 2000;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, writableWithinMs) > 0 && (out.revents & POLLOUT) != 0;
+#endif
+}
 
 constexpr std::string_view lineBreak = "\r\n";
 constexpr std::string_view inModule = " in module ZARIZUDA at address ";
@@ -20,16 +63,22 @@ std::string errorReport(const std::string& message, const std::string& location)
 }
 
 void writeErrorReport(std::string_view message, std::string_view location) {
+    // A standard output that took nothing of one piece is not tried again for the next.
     for (const std::string_view piece : {lineBreak, message, inModule, location, lineBreak})
-        writeToStandardOutput(piece);
+        if (!writeToStandardOutput(piece)) return;
 }
 
-void writeToStandardOutput(std::string_view text) {
+bool writeToStandardOutput(std::string_view text) {
+    BrokenPipeAsError pipeGuard;
     std::size_t written = 0;
+    // A closed, broken or full output drops the rest; a stalled one is waited for a while only.
     while (written < text.size()) {
+        if (!writableSoon()) return false;
         const ssize_t n = retryInterrupted(
             [&] { return ::write(STDOUT_FILENO, text.data() + written, text.size() - written); });
-        if (n <= 0) return;  // nowhere left to report to
+        if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
+        if (n <= 0) return false;  // nowhere left to report to
         written += static_cast<std::size_t>(n);
     }
+    return true;
 }

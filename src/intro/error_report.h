@@ -12,5 +12,6 @@ std::string reportLine(const std::string& message, const std::string& location);
 std::string errorReport(const std::string& message, const std::string& location);
 // Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.
 void writeErrorReport(std::string_view message, std::string_view location);
-// Writes all of text to standard output.
-void writeToStandardOutput(std::string_view text);
+// Writes all of text to standard output; false when it was closed, broken, full or took nothing
+// for two seconds (the rest is dropped then, and SIGPIPE never ends the program).
+bool writeToStandardOutput(std::string_view text);

@@ -1,48 +1,89 @@
 #include "intro/hand_off.h"
 
-#include <array>
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdint>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "intro/error_report.h"
+#include "intro/program_format.h"
 #include "numeric/error_stop.h"
 #include "numeric/file_descriptor.h"
 
 namespace {
 
-bool startsAsProgram(const std::array<char, 4>& head, ssize_t length) {
-    const bool elf = length >= 4 && std::memcmp(head.data(),
-                                                "\x7f"
-                                                "ELF",
-                                                4) == 0;
-    const bool script = length >= 2 && head[0] == '#' && head[1] == '!';
-    return elf || script;
+// The error stop names the check that refused the program.
+[[noreturn]] void refuseProgram(std::source_location where = std::source_location::current()) {
+    stopWithError(errors::pathFileAccess, where);
+}
+
+// Up to count bytes from offset; fewer where the file ends.
+std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = retryInterrupted([&] {
+            return ::pread(file.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+        });
+        if (n < 0) refuseProgram();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+int openProgram(const std::string& path) {
+    const int fd =
+        retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd >= 0) return fd;
+    if (errno == ENOENT) stopWithError(errors::fileNotFound);
+    if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
+    if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
+    refuseProgram();
+}
+
+bool runnableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program loader an ELF program names must be there to be run; it is not looked into.
+void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table) {
+    const auto entries = readAt(file, table.offset, table.entrySize * table.count);
+    if (entries.size() < table.entrySize * table.count) refuseProgram();
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const auto entry =
+            std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
+        const auto loader = loaderNameOf(entry);
+        if (!loader) continue;
+        if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram();
+        const auto name = readAt(file, loader->offset, loader->size);
+        if (name.size() != loader->size || name.back() != '\0') refuseProgram();
+        if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram();
+        return;
+    }
 }
 
 }  // namespace
 
 void checkGameProgram(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) stopWithError(errors::fileNotFound);
-        if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
-        stopWithError(errors::pathFileAccess);
-    }
-    if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) stopWithError(errors::pathFileAccess);
+    const FileDescriptor file(openProgram(path));
+    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram();
 
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
-        stopWithError(errors::pathFileAccess);
+    const auto head = readAt(file, 0, programHeadBytes);
+    if (const auto interpreter = scriptInterpreter(head)) {
+        // One level: the interpreter must be there to be run; what it is made of is its own affair.
+        if (!runnableFile(*interpreter)) refuseProgram();
+        return;
     }
-    std::array<char, 4> head{};
-    const ssize_t length = retryInterrupted([&] { return ::read(file.get(), head.data(), head.size()); });
-    file.close();
-    if (length < 0 || !startsAsProgram(head, length)) stopWithError(errors::pathFileAccess);
+    const auto table = elfForThisMachine(head);
+    if (!table) refuseProgram();  // empty, another format, or built for another machine
+    checkLoader(file, *table);
 }
 
 int execGameProgram(const std::vector<std::string>& arguments, const std::string& path) {

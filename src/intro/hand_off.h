@@ -6,8 +6,11 @@
 
 inline constexpr const char* gameProgramPath = "./ruk";
 
-// Checks that the game program can be started: it exists, is a regular readable and executable
-// file, and starts with an ELF or "#!" header. Any fault is an error stop.
+// Checks, before anything shuts down, what execv will need of the game program: a regular,
+// readable and executable file that is either a "#!" script whose interpreter exists and may be
+// run, or an ELF program of this program's class, byte order and machine whose program loader
+// exists and may be run. "File not found" when it is missing; any other fault is "Path/File
+// access error".
 void checkGameProgram(const std::string& path = gameProgramPath);
 
 // Replaces the process by the game program with argv[0] "ruk", the given arguments and the

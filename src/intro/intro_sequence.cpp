@@ -50,7 +50,26 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
     }
     checkGameProgram();
     shutDown(runtime);
+    // A signal that came while the intro shut down still ends it instead of starting the game.
+    runtime.platform.service(runtime.surface);
     return execGameProgram(gameArguments);
+}
+
+// One step of the driver with where it stands in the sequence: the error stop reports that place
+// for a failure that has no place of its own (an allocation or a thread that could not be had, a
+// display that cannot be opened).
+struct Step {
+    std::function<void()> run;
+    std::source_location where;
+};
+
+Step step(std::function<void()> run, std::source_location where = std::source_location::current()) {
+    return {std::move(run), where};
+}
+
+void perform(Runtime& runtime, const Step& step) {
+    runtime.runningStep = step.where;
+    step.run();
 }
 
 }  // namespace
@@ -60,45 +79,47 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
     SceneContext scene = rt.scene();
     // The steps in their order. The event poll runs before each one and once more before the
     // hand-off; inside a step it runs where time passes (see Runtime).
-    const std::function<void()> steps[] = {
-        [&] { rt.random.reseed(static_cast<double>(scene.secondsSinceMidnight())); },
-        [&] {
+    const Step steps[] = {
+        step([&] { rt.random.reseed(static_cast<double>(scene.secondsSinceMidnight())); }),
+        step([&] {
             rt.surface.open();
             rt.platform.openDisplay(rt.surface);
             rt.platform.startSound(rt.sound);
-        },
-        [&] { rt.font = loadFont(fontFileName); },
-        [&] { rt.objectCount = readSettings(); },
-        [&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); },
-        [&] { rt.phraseCounter = 1.0f; },
-        [&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); },
-        [&] { rt.eventTrap.enable(); },
-        [&] {
+        }),
+        step([&] { rt.font = loadFont(fontFileName); }),
+        step([&] { rt.objectCount = readSettings(); }),
+        step([&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); }),
+        step([&] { rt.phraseCounter = 1.0f; }),
+        step([&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); }),
+        step([&] { rt.eventTrap.enable(); }),
+        step([&] {
             rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); });
-        },
-        [&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); },
-        [&] { rt.surface.clear(); },
-        [&] { blackOut(rt.surface); },
-        [&] { putPicture(rt.surface, rt.picture); },
-        [&] { showGradient(rt.surface); },
-        [&] { runOrbitDots(scene, rt.objectCount); },
-        [&] { rt.surface.resetWindow(); },
-        [&] { rt.eventTrap.suspend(); },
-        [&] {
+        }),
+        step([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); }),
+        step([&] { rt.surface.clear(); }),
+        step([&] { blackOut(rt.surface); }),
+        step([&] { putPicture(rt.surface, rt.picture); }),
+        step([&] { showGradient(rt.surface); }),
+        step([&] { runOrbitDots(scene, rt.objectCount); }),
+        step([&] { rt.surface.resetWindow(); }),
+        step([&] { rt.eventTrap.suspend(); }),
+        step([&] {
             const std::int16_t firstWipeColour = 0;
             runCurtainWipe(scene, firstWipeColour);
-        },
-        [&] {
+        }),
+        step([&] {
             const std::int16_t secondWipeColour = 15;
             runCurtainWipe(scene, secondWipeColour);
-        },
+        }),
     };
-    for (const auto& step : steps) {
+    for (const Step& each : steps) {
         pollEvents(rt);
-        step();
+        perform(rt, each);
     }
     pollEvents(rt);
-    return handOff(rt, gameArguments, mode);
+    int status = 0;
+    perform(rt, step([&] { status = handOff(rt, gameArguments, mode); }));
+    return status;
 }
 
 namespace {
@@ -114,10 +135,14 @@ std::string_view messageFor(const std::system_error& failure) {
 // The error stop after the report: the sound silenced, the prompt on a console, the display
 // returned, status 255. Nothing here allocates before the display is returned (but a page's
 // viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
-// way out.
+// way out. A signal that came first wins: no report, and its own status.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
                   const ReportViewer& showReport) {
     releaseMemoryReserve();
+    if (const int status = platform.signalledExitStatus(); status != 0) {
+        shutDown(platform, runtime);
+        return status;
+    }
     writeErrorReport(message, location);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
@@ -127,8 +152,13 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
             platform.waitForAnyKey();
-        } catch (const ProgramInterrupted&) {
-            // Closing the window answers the prompt as well.
+        } catch (const ProgramInterrupted& interrupted) {
+            // Closing the window answers the prompt as well; a signal ends the program with its
+            // own status.
+            if (interrupted.exitStatus != 0) {
+                platform.restoreDisplay();
+                return interrupted.exitStatus;
+            }
         }
         writeToStandardOutput("\r\n");
     }
@@ -136,9 +166,12 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
     return 255;
 }
 
+// A failure without a location of its own reports the driver's step that was running; before any
+// step ran, where it was caught.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
                   const ReportViewer& showReport,
                   std::source_location where = std::source_location::current()) {
+    if (runtime != nullptr && runtime->runningStep) where = *runtime->runningStep;
     return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport);
 }
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <source_location>
 #include <vector>
 
 #include "display/display_surface.h"
@@ -44,6 +46,8 @@ struct Runtime : SceneEvents {
     BitmapFont font;
     std::vector<std::uint8_t> picture;  // the picture buffer, created at the picture step
     CreditsTable credits;
+    // The driver's step under way, which a failure without a location of its own reports.
+    std::optional<std::source_location> runningStep;
 };
 
 // The work of a poll that found the check flag set: the platform's refresh and window events,

@@ -27,18 +27,21 @@ constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
 }
 
 // The file belongs to the game: it is opened for reading only, so nothing can ever change it.
-// Only when it is missing is it created, empty, and never truncated.
+// Only when it is missing is it created, empty, and never truncated. O_EXCL never follows a link,
+// so a link that leads nowhere (its target's folder moved away, say) is neither followed nor
+// created; it is refused.
 int openSettings(const std::string& fileName) {
-    for (;;) {
-        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) return fd;
-        if (errno == EINTR) continue;
-        if (errno != ENOENT) stopForErrno(errno);
-        const int created = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (created >= 0) return created;
-        if (errno == EEXIST || errno == EINTR) continue;  // made meanwhile by someone else
-        stopForErrno(errno);
-    }
+    const int fd = openWithoutWaiting(fileName.c_str(), O_RDONLY);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT) stopForErrno(errno);
+    const int created = openWithoutWaiting(fileName.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);
+    if (created >= 0) return created;
+    if (errno != EEXIST) stopForErrno(errno);
+    // The name is there after all: made meanwhile by someone else, or a dangling link. One more
+    // look, and no more.
+    const int again = openWithoutWaiting(fileName.c_str(), O_RDONLY);
+    if (again >= 0) return again;
+    stopForErrno(errno);
 }
 
 // Another program that holds a write lock on the file is writing it.
@@ -74,8 +77,7 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
 
 std::int16_t readSettings(const std::string& fileName) {
     const FileDescriptor file(openSettings(fileName));
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) stopWithError(errors::pathFileAccess);
+    if (!isRegularFile(file.get())) stopWithError(errors::pathFileAccess);
     if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied);
 
     const auto record = readRecord(file.get());

@@ -20,7 +20,10 @@ constexpr std::array<int, 7> letterSemitones = {9, 11, 0, 2, 4, 5, 7};
 constexpr std::uint32_t unitsPerWholeNoteAtTempoOne = 96000;
 constexpr int maximumDigits = 5;
 
-[[noreturn]] void refuse() { stopWithError(errors::illegalFunctionCall); }
+// The error stop names the check that refused the string.
+[[noreturn]] void refuse(std::source_location where = std::source_location::current()) {
+    stopWithError(errors::illegalFunctionCall, where);
+}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

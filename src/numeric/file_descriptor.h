@@ -1,7 +1,10 @@
 #pragma once
-// The two habits of every file the intro opens: a descriptor closed on every way out (the error
-// stop included), and a system call repeated when a signal interrupted it.
+// The habits of every file the intro opens: opened without waiting, a descriptor closed on every
+// way out (the error stop included), a system call repeated when a signal interrupted it, and
+// only a plain file read.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,3 +34,16 @@ public:
 private:
     int descriptor_;
 };
+
+// Opens without waiting, whatever the name turns out to be: a named pipe or a device would block
+// the open until someone came to its other end. Never as our controlling terminal, never inherited
+// by the game. -1 with errno on failure.
+inline int openWithoutWaiting(const char* name, int flags, mode_t mode = 0) {
+    return retryInterrupted([&] { return ::open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode); });
+}
+
+// A pipe, a device, a socket or a directory could deliver without end, or never.
+inline bool isRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}

@@ -19,7 +19,7 @@ struct DisplayUnavailable : ProgramStop {
     using ProgramStop::ProgramStop;
 };
 
-// Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM).
+// Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM, SIGHUP).
 struct ProgramInterrupted : ProgramStop {
     explicit ProgramInterrupted(int status) : ProgramStop("interrupted"), exitStatus(status) {}
     int exitStatus;
@@ -79,6 +79,9 @@ public:
     virtual bool consoleIsInteractive() = 0;
     // Answers "Hit any key to return to system": a key on the console or in the window.
     virtual void waitForAnyKey() = 0;
+    // 0, or the exit status (128 + its number) of a signal that came: the program then ends
+    // with it, and a failure after it is not reported.
+    virtual int signalledExitStatus() = 0;
 };
 
 class Platform : public PlatformDisplay,

@@ -19,22 +19,22 @@ constexpr int temporaryElements = 15000;
 
 bool BitmapFont::holds(int index) const { return index >= lowerBound() && index <= upperBound(); }
 
-std::size_t BitmapFont::byteOffsetOf(int index) const {
-    if (!holds(index)) stopWithError(errors::subscriptOutOfRange);
+std::size_t BitmapFont::byteOffsetOf(int index, std::source_location where) const {
+    if (!holds(index)) stopWithError(errors::subscriptOutOfRange, where);
     return static_cast<std::size_t>(index - lowerBound_) * bytesPerElement;
 }
 
-float BitmapFont::element(int index) const {
-    const std::size_t offset = byteOffsetOf(index);
+float BitmapFont::element(int index, std::source_location where) const {
+    const std::size_t offset = byteOffsetOf(index, where);
     return byte_order::readLeFloat(bytes_, offset);
 }
 
-std::span<const std::uint8_t> BitmapFont::bytesFrom(int index) const {
-    return std::span<const std::uint8_t>(bytes_).subspan(byteOffsetOf(index));
+std::span<const std::uint8_t> BitmapFont::bytesFrom(int index, std::source_location where) const {
+    return std::span<const std::uint8_t>(bytes_).subspan(byteOffsetOf(index, where));
 }
 
-void BitmapFont::reallocate(int upperBound) {
-    if (upperBound < 1 || upperBound > maxElements) stopWithError(errors::subscriptOutOfRange);
+void BitmapFont::reallocate(int upperBound, std::source_location where) {
+    if (upperBound < 1 || upperBound > maxElements) stopWithError(errors::subscriptOutOfRange, where);
     // The old array goes first, as a re-dimension discards it before it asks for the new one.
     bytes_.clear();
     bytes_.shrink_to_fit();
@@ -42,7 +42,7 @@ void BitmapFont::reallocate(int upperBound) {
     try {
         bytes_.assign(static_cast<std::size_t>(upperBound) * bytesPerElement, 0);
     } catch (const std::bad_alloc&) {
-        stopWithError(errors::outOfMemory);
+        stopWithError(errors::outOfMemory, where);
     }
 }
 

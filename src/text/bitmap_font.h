@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,25 +20,33 @@ public:
     int lowerBound() const { return lowerBound_; }
     int upperBound() const { return lowerBound_ + static_cast<int>(bytes_.size() / 4) - 1; }
     bool holds(int index) const;  // index within lowerBound..upperBound
-    // "Subscript out of range" outside the bounds, as every access to the array is checked.
-    float element(int index) const;
-    float glyphWidth() const { return element(1); }
-    float glyphHeight() const { return element(2); }
-    float glyphCount() const { return element(3); }
+    // "Subscript out of range" outside the bounds, as every access to the array is checked; the
+    // error stop names `where`, the step that asked.
+    float element(int index, std::source_location where = std::source_location::current()) const;
+    float glyphWidth(std::source_location where = std::source_location::current()) const {
+        return element(1, where);
+    }
+    float glyphHeight(std::source_location where = std::source_location::current()) const {
+        return element(2, where);
+    }
+    float glyphCount(std::source_location where = std::source_location::current()) const {
+        return element(3, where);
+    }
 
     // The bytes from element `index` to the end of the array (for putting a glyph's block);
     // "Subscript out of range" outside the bounds.
-    std::span<const std::uint8_t> bytesFrom(int index) const;
+    std::span<const std::uint8_t> bytesFrom(
+        int index, std::source_location where = std::source_location::current()) const;
 
     // Used by the loader: replaces the array by elements 1..upperBound, all zero. An upper bound
     // below 1 or above maxElements is refused with "Subscript out of range", a failed allocation
     // with "Out of memory".
-    void reallocate(int upperBound);
+    void reallocate(int upperBound, std::source_location where = std::source_location::current());
     std::span<std::uint8_t> storage() { return bytes_; }
     std::span<const std::uint8_t> storage() const { return bytes_; }
 
 private:
-    std::size_t byteOffsetOf(int index) const;
+    std::size_t byteOffsetOf(int index, std::source_location where) const;
 
     int lowerBound_;
     std::vector<std::uint8_t> bytes_;

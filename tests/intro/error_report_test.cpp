@@ -70,3 +70,19 @@ TEST(ErrorReport, AFailedRunWritesTheReportAndEndsWith255) {
         << written;
     EXPECT_TRUE(platform.displayRestored());
 }
+
+TEST(ErrorReport, AFailureAfterASignalEndsWithTheSignalsStatusAndNoReport) {
+    // A signal came while the step that then failed was running (a load cut short, say).
+    struct SignalledPlatform : VirtualPlatform {
+        int signalledExitStatus() override { return 128 + 15; }
+    };
+    TemporaryDirectory dir;  // no "obli.fnt"
+    const CurrentDirectory inside(dir.path());
+    SignalledPlatform platform;
+    int status = 0;
+    const std::string written =
+        capturedStandardOutput(dir, [&] { status = runIntroProgram(platform, {}, HandOffMode::Report); });
+    EXPECT_EQ(status, 143);
+    EXPECT_EQ(written, "") << "a signal's ending is no error stop";
+    EXPECT_TRUE(platform.displayRestored());
+}

@@ -36,6 +36,7 @@ public:
     void stopSound() override;
     bool consoleIsInteractive() override { return false; }
     void waitForAnyKey() override {}
+    int signalledExitStatus() override { return 0; }  // a page gets no signals
     void restoreDisplay() override;
 
 private:

@@ -1,19 +1,23 @@
 #pragma once
-// SIGINT and SIGTERM end the intro cleanly: the handler only records the signal and raises the
-// runtime's check flag; the next service of the platform then throws ProgramInterrupted, so the
-// display, the sound and the terminal are put back on the way out.
+// SIGINT, SIGTERM and SIGHUP end the intro within a second, from whatever it is doing. The handler
+// records the signal, raises the runtime's check flag and arms a deadline: the next service of the
+// platform throws ProgramInterrupted, so the display, the sound and the terminal are put back on
+// the way out. A step that never reaches a poll (blocked in the kernel, or running long) is cut
+// short at the deadline: the terminal settings saved when the handlers were installed are put back
+// and the process ends itself with 128 + the signal's number.
 
 #include <atomic>
 
 class InterruptSignals {
 public:
-    InterruptSignals();   // installs the handlers
+    InterruptSignals();   // saves the terminal settings and installs the handlers
     ~InterruptSignals();  // puts the previous handlers back
     InterruptSignals(const InterruptSignals&) = delete;
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
     // The flag the handler raises, besides recording the signal.
     void connect(std::atomic<bool>* checkFlag);
+    // Puts the previous handlers back and disarms the deadline.
     void restore();
     // 0, or the exit status that the recorded signal asks for (128 + its number).
     int pendingExitStatus() const;

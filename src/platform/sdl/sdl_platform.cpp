@@ -250,6 +250,8 @@ void SdlPlatform::stopSound() { state_->sound.stop(); }
 
 bool SdlPlatform::consoleIsInteractive() { return consoleIsTerminal(); }
 
+int SdlPlatform::signalledExitStatus() { return state_->signals.pendingExitStatus(); }
+
 void SdlPlatform::waitForAnyKey() {
     State& s = *state_;
     // No retrace wait watches the connection here: the window's events are fetched each time.
@@ -260,6 +262,8 @@ void SdlPlatform::waitForAnyKey() {
         else
             s.throwIfInterrupted();
     };
+    // Keys are neither echoed nor collected into lines from the start, the pause included.
+    RawTerminalMode raw;
     // A short pause first, so that the key that was being held when the stop came is not taken
     // for the answer.
     const auto pauseEnd = std::chrono::steady_clock::now() + promptPause;
@@ -267,7 +271,6 @@ void SdlPlatform::waitForAnyKey() {
         serviceWindow();
         std::this_thread::sleep_for(consolePollInterval);
     }
-    RawTerminalMode raw;
     discardConsoleInput();
     s.pumpEvents();
     s.keys.clear();

@@ -24,6 +24,7 @@ public:
     void stopSound() override;
     bool consoleIsInteractive() override;
     void waitForAnyKey() override;
+    int signalledExitStatus() override;
     void restoreDisplay() override;
 
 private:

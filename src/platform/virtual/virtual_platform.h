@@ -67,6 +67,7 @@ public:
     void stopSound() override;
     bool consoleIsInteractive() override { return false; }
     void waitForAnyKey() override {}
+    int signalledExitStatus() override { return 0; }
     void restoreDisplay() override;
 
 private:

@@ -1,0 +1,87 @@
+#include "intro/program_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <elf.h>
+#include <link.h>
+
+namespace {
+
+// This program's e_machine, as the compiler targets it.
+#if defined(__x86_64__)
+constexpr std::uint16_t thisMachine = EM_X86_64;
+#elif defined(__i386__)
+constexpr std::uint16_t thisMachine = EM_386;
+#elif defined(__aarch64__)
+constexpr std::uint16_t thisMachine = EM_AARCH64;
+#elif defined(__arm__)
+constexpr std::uint16_t thisMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr std::uint16_t thisMachine = EM_RISCV;
+#elif defined(__powerpc64__) || defined(__powerpc__)
+constexpr std::uint16_t thisMachine = sizeof(void*) == 8 ? EM_PPC64 : EM_PPC;
+#elif defined(__s390x__)
+constexpr std::uint16_t thisMachine = EM_S390;
+#elif defined(__mips__)
+constexpr std::uint16_t thisMachine = EM_MIPS;
+#elif defined(__EMSCRIPTEN__)
+constexpr std::uint16_t thisMachine = EM_NONE;  // a web page starts no program: no ELF is for it
+#else
+#error "the ELF machine number of this target is not known here"
+#endif
+
+constexpr unsigned char thisClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char thisByteOrder =
+    std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+
+// The kernel refuses a table of program headers larger than this.
+constexpr std::size_t largestHeaderTable = 65536;
+
+bool blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+
+template <typename Header>
+Header copiedFrom(std::span<const std::uint8_t> bytes) {
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    return header;
+}
+
+}  // namespace
+
+std::optional<std::string> scriptInterpreter(std::span<const std::uint8_t> head) {
+    if (head.size() < 2 || head[0] != '#' || head[1] != '!') return std::nullopt;
+    const auto lineEnd = std::find(head.begin() + 2, head.end(), std::uint8_t{'\n'});
+    // A line without its end within the head may name an interpreter that is cut off.
+    if (lineEnd == head.end() && head.size() >= programHeadBytes) return std::nullopt;
+    auto first = std::find_if_not(head.begin() + 2, lineEnd, blank);
+    const auto last = std::find_if(first, lineEnd, [](std::uint8_t c) { return blank(c) || c == '\0'; });
+    if (first == last) return std::nullopt;
+    return std::string(first, last);
+}
+
+bool startsAsElf(std::span<const std::uint8_t> head) {
+    return head.size() >= SELFMAG && std::memcmp(head.data(), ELFMAG, SELFMAG) == 0;
+}
+
+std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t> head) {
+    if (!startsAsElf(head) || head.size() < sizeof(ElfW(Ehdr))) return std::nullopt;
+    if (head[EI_CLASS] != thisClass || head[EI_DATA] != thisByteOrder || head[EI_VERSION] != EV_CURRENT)
+        return std::nullopt;
+    // Class and byte order are ours: the header reads as our own structure.
+    const auto header = copiedFrom<ElfW(Ehdr)>(head);
+    if (header.e_machine != thisMachine || (header.e_type != ET_EXEC && header.e_type != ET_DYN))
+        return std::nullopt;
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
+        std::size_t{header.e_phnum} * header.e_phentsize > largestHeaderTable)
+        return std::nullopt;
+    return ProgramHeaderTable{header.e_phoff, header.e_phentsize, header.e_phnum};
+}
+
+std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry) {
+    if (entry.size() < sizeof(ElfW(Phdr))) return std::nullopt;
+    const auto programHeader = copiedFrom<ElfW(Phdr)>(entry);
+    if (programHeader.p_type != PT_INTERP) return std::nullopt;
+    return LoaderName{programHeader.p_offset, static_cast<std::size_t>(programHeader.p_filesz)};
+}

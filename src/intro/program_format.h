@@ -1,0 +1,34 @@
+#pragma once
+// What execv needs of a program file's first bytes: a "#!" line naming an interpreter, or an ELF
+// header for this program's class, byte order and machine.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// How much of a file the kernel looks at to tell its format; a "#!" line must end within it.
+inline constexpr std::size_t programHeadBytes = 256;
+
+// The interpreter of a "#!" line, as the kernel takes it (up to the first blank or line end);
+// none when the bytes start otherwise, or when the line names no interpreter or is cut off.
+std::optional<std::string> scriptInterpreter(std::span<const std::uint8_t> head);
+
+bool startsAsElf(std::span<const std::uint8_t> head);
+
+// Where an ELF program's header table lies, once its class, byte order and machine are this
+// program's and it is an executable or a shared object; none otherwise.
+struct ProgramHeaderTable {
+    std::uint64_t offset;
+    std::size_t entrySize;
+    std::size_t count;
+};
+std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t> head);
+
+// The path of the program loader that an entry of that table names (PT_INTERP): its file offset
+// and size. none for any other kind of entry.
+struct LoaderName {
+    std::uint64_t offset;
+    std::size_t size;
+};
+std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry);

@@ -1,0 +1,180 @@
+// Where the report says a failure happened: every failing step has its own location, and the same
+// step always gives the same one, whatever failed in it. A file load, a block put on the surface, an
+// allocation and the opening of the display are shared by several steps; each of them reports the step it was
+// called from. The whole intro runs on the virtual platform, failing at one step per case.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <new>
+#include <regex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "intro/intro_sequence.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/temporary_directory.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+constexpr std::size_t fileHeaderSize = 7;
+
+// The virtual platform, with a display that cannot be opened, or an allocation that fails as a
+// given retrace tick begins.
+class FailingPlatform : public VirtualPlatform {
+public:
+    FailingPlatform(bool noDisplay, std::int64_t outOfMemoryAtTick)
+        : VirtualPlatform({.keyTicks = {300, 600}}),
+          noDisplay_(noDisplay),
+          outOfMemoryAt_(outOfMemoryAtTick) {}
+
+    void openDisplay(DisplaySurface& surface) override {
+        if (noDisplay_) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
+        VirtualPlatform::openDisplay(surface);
+    }
+    bool waitForRetrace(DisplaySurface& surface) override {
+        if (tick() + 1 == outOfMemoryAt_) throw std::bad_alloc();
+        return VirtualPlatform::waitForRetrace(surface);
+    }
+
+private:
+    bool noDisplay_;
+    std::int64_t outOfMemoryAt_;
+};
+
+Bytes builtFile(const char* name) {
+    const char* data = std::getenv("ZARIZUDA_DATA_DIR");
+    std::ifstream in(fs::path(data != nullptr ? data : "build/data") / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+float fontElement(const Bytes& font, std::size_t element) {
+    float value = 0;
+    std::memcpy(&value, &font.at(fileHeaderSize + 4 * (element - 1)), sizeof value);
+    return value;
+}
+
+// Our font with every glyph's block 641 pixels wide: no glyph fits the surface anywhere.
+Bytes fontOfTooWideGlyphs() {
+    Bytes font = builtFile("obli.fnt");
+    const auto width = fontElement(font, 1);
+    const auto height = fontElement(font, 2);
+    const auto count = static_cast<std::size_t>(fontElement(font, 3));
+    const auto stride = static_cast<std::size_t>(std::floor((width + 8) / 8) * (height + 1) * 4 + 4);
+    for (std::size_t k = 1; k <= count; ++k) {
+        const std::size_t at = fileHeaderSize + 4 * ((k - 1) * stride + 3);
+        font.at(at) = 641 & 0xFF;
+        font.at(at + 1) = 641 >> 8;
+    }
+    return font;
+}
+
+// A picture of one row, 441 pixels wide: one column more than the surface has right of x 200.
+Bytes pictureTooWide() {
+    const std::size_t planes = 4 * ((441 + 7) / 8);
+    Bytes file(fileHeaderSize + 4 + planes, 0);
+    file[0] = 0xFD;
+    file[5] = static_cast<unsigned char>((4 + planes) & 0xFF);
+    file[6] = static_cast<unsigned char>((4 + planes) >> 8);
+    file[7] = 441 & 0xFF;
+    file[8] = 441 >> 8;
+    file[9] = 1;
+    return file;
+}
+
+struct FailingStep {
+    const char* name;
+    const char* step;  // cases of the same step share one location
+    std::function<void(TemporaryDirectory&)> prepare;
+    const char* message;
+    bool noDisplay = false;
+    std::int64_t outOfMemoryAtTick = 0;
+};
+
+const FailingStep failingSteps[] = {
+    {"NoDisplay", "opening the display", [](TemporaryDirectory&) {},
+     "No display: set DISPLAY, or SDL_VIDEODRIVER", true},
+    {"FontMissing", "loading the font", [](TemporaryDirectory& dir) { fs::remove(dir / "obli.fnt"); },
+     "File not found"},
+    {"FontTruncated", "loading the font", [](TemporaryDirectory& dir) { dir.write("obli.fnt", Bytes{0xFD}); },
+     "Bad file mode"},
+    {"GlyphTooWide", "putting a glyph",
+     [](TemporaryDirectory& dir) { dir.write("obli.fnt", fontOfTooWideGlyphs()); }, "Illegal function call"},
+    {"OutOfMemoryInTheStarScene", "the star scene", [](TemporaryDirectory&) {}, "Out of memory", false, 100},
+    {"PictureMissing", "loading the picture", [](TemporaryDirectory& dir) { fs::remove(dir / "mermer.bsv"); },
+     "File not found"},
+    {"PictureTruncated", "loading the picture",
+     [](TemporaryDirectory& dir) {
+         dir.write("mermer.bsv", Bytes{0xFD, 0, 0});
+     },
+     "Bad file mode"},
+    {"PictureTooWide", "putting the picture",
+     [](TemporaryDirectory& dir) { dir.write("mermer.bsv", pictureTooWide()); }, "Illegal function call"},
+    {"OutOfMemoryInTheOrbitScene", "the orbit scene", [](TemporaryDirectory&) {}, "Out of memory", false,
+     400},
+};
+
+// Runs the intro with the step failing and returns the location its report names.
+std::string locationOfTheReport(const FailingStep& step) {
+    TemporaryDirectory dir;
+    dir.write("obli.fnt", builtFile("obli.fnt"));
+    dir.write("mermer.bsv", builtFile("mermer.bsv"));
+    Bytes settings(100, 0);
+    const float value = 500.0f;
+    std::memcpy(&settings[96], &value, sizeof value);
+    dir.write("ruk.set", settings);
+    step.prepare(dir);
+
+    FailingPlatform platform(step.noDisplay, step.outOfMemoryAtTick);
+    int status = 0;
+    {
+        const CurrentDirectory inside(dir.path());
+        const int file = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int saved = ::dup(STDOUT_FILENO);
+        ::dup2(file, STDOUT_FILENO);
+        status = runIntroProgram(platform, {}, HandOffMode::Report);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(file);
+    }
+    EXPECT_EQ(status, 255) << step.name;
+    const auto bytes = dir.read("stdout");
+    const std::string output(bytes.begin(), bytes.end());
+    std::smatch match;
+    const std::regex report("\r\n(.*) in module ZARIZUDA at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n");
+    if (!std::regex_match(output, match, report)) {
+        ADD_FAILURE() << step.name << ": no report, but: " << output;
+        return "";
+    }
+    EXPECT_EQ(match[1], step.message) << step.name;
+    return match[2];
+}
+
+TEST(StepLocation, EveryFailingStepHasItsOwnLocationAndKeepsIt) {
+    if (builtFile("obli.fnt").empty()) GTEST_SKIP() << "no built data";
+    std::map<std::string, std::string> stepAt;      // location -> the step that gave it
+    std::map<std::string, std::string> locationOf;  // step -> its location
+    for (const FailingStep& c : failingSteps) {
+        const std::string location = locationOfTheReport(c);
+        EXPECT_EQ(locationOfTheReport(c), location) << c.name << " gave another location the second time";
+        const auto known = locationOf.emplace(c.step, location).first;
+        EXPECT_EQ(known->second, location)
+            << c.name << ": another failure of " << c.step << " gave another location";
+        const auto where = stepAt.emplace(location, c.step).first;
+        EXPECT_EQ(where->second, c.step)
+            << c.name << " (" << c.step << ") reports the location of " << where->second << ", " << location;
+    }
+}
+
+}  // namespace
