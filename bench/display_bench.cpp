@@ -1,7 +1,8 @@
 // The star scene's per-frame pixel traffic: for every star an erase, a read and a draw through
 // the world window. A frame of 6553 stars should stay well under 0.2 ms. And a frame of the real
 // scene taken to a window's pixels as the window does it: the changed spans converted at the
-// window's scale, the changed tiles gathered into the rectangles to upload.
+// window's scale where they differ from what the window shows, the tiles where they did gathered
+// into the rectangles to upload.
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +78,7 @@ void starFrameShownInWindow(benchmark::State& state) {
                              scaleTwo ? 1200 : 768, 4};
     const SurfaceLayout layout = layoutSurface(target.width, target.height);
     const PixelPalette colours = argbPalette(runtime->surface.palette());
-    std::vector<DirtyRegion> spans;
+    auto shown = std::make_unique<ShownAttributes>(runtime->surface.attributes());
     std::vector<DirtyRegion> uploads;
     SceneContext scene = runtime->scene();
     Starfield field(runtime->credits, runtime->font);
@@ -86,9 +87,9 @@ void starFrameShownInWindow(benchmark::State& state) {
         field.updateStars(scene);
         field.drawStars(scene);
         const DirtyTiles tiles = runtime->surface.changes().takeTiles();
-        collectSpanRuns(tiles, spans);
-        drawRegions(runtime->surface.attributes(), colours, spans, layout, target);
-        collectTileRuns(tiles, uploads);
+        const DirtyTiles converted =
+            drawChangedPixels(runtime->surface.attributes(), *shown, colours, tiles, layout, target);
+        collectTileRuns(converted, uploads);
         benchmark::DoNotOptimize(memory.data());
         benchmark::DoNotOptimize(uploads.data());
     }

@@ -1,18 +1,22 @@
 // Preloaded into the intro by bench/run: records the moment of every presented frame, so the
 // real binary is measured as it is, without a line of benchmark code in it. A frame is
 // presented through a renderer, by updating SDL's window surface, whole or in part, or as a
-// burst of shared-memory images put to the X server, one for each changed rectangle.
+// burst of shared-memory images put to the X server, one for each changed rectangle. It also
+// records the moment each key press is handed to the intro by SDL_PollEvent.
 
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Rect;
+union SDL_Event;
 }
 
 namespace {
@@ -39,6 +43,17 @@ void recordFrame(long long at) {
 }
 
 void recordFrame() { recordFrame(nowNs()); }
+
+FILE* keyLog() {
+    static FILE* log = [] {
+        const char* path = std::getenv("ZARIZUDA_BENCH_KEYS");
+        return path != nullptr ? std::fopen(path, "w") : nullptr;
+    }();
+    return log;
+}
+
+// SDL_KEYDOWN; an event's first member is its 32-bit type.
+constexpr std::uint32_t keyDownEvent = 0x300;
 
 // The rectangles of one frame are put within microseconds; frames are milliseconds apart.
 constexpr long long burstGapNs = 2000000;
@@ -72,6 +87,23 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
     static const auto next = nextDefinition<Update>("SDL_UpdateWindowSurfaceRects");
     const int result = next(window, rects, count);
     recordFrame();
+    return result;
+}
+
+int SDL_PollEvent(SDL_Event* event) {
+    using Poll = int (*)(SDL_Event*);
+    static const auto next = nextDefinition<Poll>("SDL_PollEvent");
+    const int result = next(event);
+    if (result == 1 && event != nullptr) {
+        std::uint32_t type = 0;
+        std::memcpy(&type, event, sizeof type);
+        if (type == keyDownEvent) {
+            if (FILE* log = keyLog()) {
+                std::fprintf(log, "%lld\n", nowNs());
+                std::fflush(log);
+            }
+        }
+    }
     return result;
 }
 

@@ -48,6 +48,18 @@ public:
                   std::source_location where = std::source_location::current());
     std::int16_t getPixel(std::int16_t x, std::int16_t y,
                           std::source_location where = std::source_location::current()) const;
+    // Whether getPixel would find a pixel there (not -1), without reading it.
+    bool covers(std::int16_t x, std::int16_t y,
+                std::source_location where = std::source_location::current()) const {
+        return onSurface(resolve(PointI{x, y}, where));
+    }
+    // A point resolved once through the world window, for a read and a write at the same place:
+    // pixelAt is getPixel there, setPixelAt is setPixel.
+    SurfacePixel placeOf(PointI point, std::source_location where = std::source_location::current()) const {
+        return resolve(point, where);
+    }
+    std::int16_t pixelAt(SurfacePixel place) const;
+    void setPixelAt(SurfacePixel place, std::int16_t colour) { drawPixel(place, lowByteCapped(colour)); }
     void fillBox(PointI corner1, PointI corner2, std::int16_t colour,
                  std::source_location where = std::source_location::current());
     void fillBox(PointF corner1, PointF corner2, std::int16_t colour,
@@ -118,9 +130,12 @@ inline void DisplaySurface::setPixel(PointI point, std::int16_t colour, std::sou
     drawPixel(resolve(point, where), lowByteCapped(colour));
 }
 
+inline std::int16_t DisplaySurface::pixelAt(SurfacePixel place) const {
+    if (!onSurface(place)) return -1;
+    return pixels_[index(place.x, place.y)];
+}
+
 inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y,
                                              std::source_location where) const {
-    const Pixel p = resolve(PointI{x, y}, where);
-    if (!onSurface(p)) return -1;
-    return pixels_[index(p.x, p.y)];
+    return pixelAt(resolve(PointI{x, y}, where));
 }

@@ -3,9 +3,11 @@
 // the erase-and-draw after it. Kept apart from the scene so each step can be checked on its own.
 
 #include <cstdint>
+#include <utility>
 
-class DisplaySurface;
-class RandomGenerator;
+#include "display/display_surface.h"
+#include "effects/scene_constants.h"
+#include "numeric/numeric_conventions.h"
 
 // Positions are in units of the scene's world window (-200, -200)-(200, 200).
 struct Star {
@@ -38,11 +40,52 @@ std::int16_t randomFieldCoordinate(RandomGenerator& random);
 // A new star at the scene's start: x, y, then the depth r * 20.0 + 1.0, in [1.0, 21.0).
 Star placeStar(RandomGenerator& random);
 
+// The two steps of every star of every frame are defined here, so that they compile into the
+// scene's loops instead of costing two calls a star.
+namespace starStep {
+
+inline constexpr float depthPerAttribute = 7.0f;
+
+// Additions of 16-bit integers keep 16 bits.
+inline std::int16_t add16(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
+}
+
+// The depth never falls to 0: it is above 1.0 whenever a star is projected.
+inline std::int16_t project(std::int16_t position, float depth) {
+    return roundToInt(static_cast<float>(position) / depth);
+}
+
+}  // namespace starStep
+
 // Drift, remember last frame's projection, project with the depth before the step, step closer,
 // and respawn far away (x, y, depth 20) when the star is too close or its projection has left
 // the surface. A respawned star keeps this frame's projection for drawing and erasing.
-void updateStar(Star& star, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
+inline void updateStar(Star& star, Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
+    star.x = starStep::add16(star.x, drift.x);
+    star.y = starStep::add16(star.y, drift.y);
+    std::swap(star.prevX, star.screenX);
+    std::swap(star.prevY, star.screenY);
+    star.screenX = starStep::project(star.x, star.z);
+    star.screenY = starStep::project(star.y, star.z);
+    star.z = star.z - depthStep;
+    const bool tooClose = !(star.z > nearestDepth);
+    if (tooClose || !surface.covers(star.screenX, star.screenY)) {
+        star.x = randomFieldCoordinate(random);
+        star.y = randomFieldCoordinate(random);
+        star.z = respawnDepth;
+    }
+}
 
 // Erase the star where it was drawn last frame, then draw it where the pixel is black, in
 // 6 + floorToInt(z / 7.0): 6 near, 7 middle, 8 far.
-void drawStar(Star& star, DisplaySurface& surface);
+inline void drawStar(Star& star, DisplaySurface& surface) {
+    if (star.under == attributes::black) surface.setPixel(PointI{star.prevX, star.prevY}, attributes::black);
+    const SurfacePixel place = surface.placeOf(PointI{star.screenX, star.screenY});
+    star.under = surface.pixelAt(place);
+    if (star.under == attributes::black) {
+        const auto attribute = static_cast<std::int16_t>(attributes::nearStar +
+                                                         floorToInt(star.z / starStep::depthPerAttribute));
+        surface.setPixelAt(place, attribute);
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -191,6 +192,83 @@ TEST_F(Drawing, DrawsManyRegionsEachCutToTheWindow) {
     EXPECT_EQ(window.at(10 + 630 * 3, 5 + 479 * 3), colours[0]);
 }
 
+// The spans of a change record, as (column, row) pairs.
+std::vector<std::pair<int, int>> markedSpans(const DirtyTiles& tiles) {
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < DisplaySurface::height; ++y)
+        for (int c = 0; c < DirtyTiles::columns; ++c)
+            if ((tiles.spanBits[static_cast<std::size_t>(y)] >> c) & 1u) spans.emplace_back(c, y);
+    return spans;
+}
+
+// After the fixture's pixels were shown: the surface as shown and its change record emptied.
+class ChangedPixels : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        surface.changes().takeTiles();
+        shown = std::make_unique<ShownAttributes>(surface.attributes());
+    }
+    std::unique_ptr<ShownAttributes> shown;
+};
+
+TEST_F(ChangedPixels, ConvertOnlyWhatDiffersFromWhatIsShownAndUploadOnlyThoseSpans) {
+    surface.setPixel(PointI{20, 20}, 5);
+    surface.setPixel(PointI{21, 20}, 0);  // black already: its span also holds the 5
+    surface.setPixel(PointI{10, 20}, 9);  // the colour it had
+    surface.setPixel(PointI{300, 200}, 3);
+    surface.setPixel(PointI{300, 200}, 0);  // changed and changed back
+    const DirtyTiles changed = surface.changes().takeTiles();
+    WindowPixels window(640, 480, 4);
+    const SurfaceLayout layout = layoutSurface(640, 480);
+    const DirtyTiles converted =
+        drawChangedPixels(surface.attributes(), *shown, colours, changed, layout, window.target());
+    EXPECT_EQ(window.at(20, 20), colours[5]);
+    EXPECT_EQ(window.count(WindowPixels::untouched), 640 * 480 - 1);
+    EXPECT_EQ(markedSpans(converted), (std::vector<std::pair<int, int>>{{1, 20}}));
+    EXPECT_TRUE(*shown == surface.attributes());
+
+    const DirtyTiles again =
+        drawChangedPixels(surface.attributes(), *shown, colours, changed, layout, window.target());
+    EXPECT_TRUE(again.empty()) << "what is shown was not brought up to date";
+    EXPECT_EQ(window.count(WindowPixels::untouched), 640 * 480 - 1);
+}
+
+TEST_F(ChangedPixels, DrawBlocksAtTheScaleAndLeaveOutWhatTheWindowCuts) {
+    const struct {
+        int width, height;
+        PointI pixel;          // changed to attribute 7
+        int windowX, windowY;  // its block's first window pixel; -1: cut off
+    } cases[] = {
+        {1300, 1000, {5, 3}, 10 + 10, 20 + 6},  // scale 2, the picture at (10, 20)
+        {600, 470, {25, 100}, 5, 95},           // scale 1, the picture at (-20, -5)
+        {600, 470, {5, 100}, -1, -1},           // left of the window
+        {600, 470, {625, 100}, -1, -1},         // right of it
+        {600, 470, {25, 477}, -1, -1},          // below it
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        surface.setPixel(c.pixel, 7);
+        WindowPixels window(c.width, c.height, 4);
+        const SurfaceLayout layout = layoutSurface(c.width, c.height);
+        const DirtyTiles converted = drawChangedPixels(
+            surface.attributes(), *shown, colours, surface.changes().takeTiles(), layout, window.target());
+        EXPECT_EQ(shown->at(static_cast<std::size_t>(c.pixel.y * 640 + c.pixel.x)), 7) << c.pixel.x;
+        if (c.windowX < 0) {
+            EXPECT_TRUE(converted.empty()) << c.pixel.x << ", " << c.pixel.y;
+            EXPECT_EQ(window.count(WindowPixels::untouched), c.width * c.height)
+                << c.pixel.x << ", " << c.pixel.y;
+            continue;
+        }
+        const int scale = layout.scale;
+        EXPECT_EQ(markedSpans(converted), (std::vector<std::pair<int, int>>{{c.pixel.x / 16, c.pixel.y}}));
+        EXPECT_EQ(window.count(WindowPixels::untouched), c.width * c.height - scale * scale);
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                EXPECT_EQ(window.at(c.windowX + dx, c.windowY + dy), colours[7]);
+    }
+}
+
 TEST(FillTarget, SetsEveryPixelAndNoPadding) {
     WindowPixels window(7, 3, 3, 2);
     fillTarget(window.target(), 0x123456u);
@@ -273,6 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {{39, 0}, {0, 29}, {0, 0}},
                                {{0, 0, 15, 15}, {624, 0, 639, 15}, {0, 464, 15, 479}}}),
     [](const auto& test) { return test.param.name; });
+
+TEST(TileRuns, KeepOnlyThePixelRowsOfTheRunThatChanged) {
+    DirtyTiles tiles;
+    tiles.markSpan(3, 37);  // tile (3, 2), its rows 5 and 9
+    tiles.markSpan(4, 41);
+    tiles.markSpan(9, 47);  // tile (9, 2), its last row only
+    std::vector<DirtyRegion> runs;
+    collectTileRuns(tiles, runs);
+    EXPECT_TRUE(sameRegions(runs, {{48, 37, 79, 41}, {144, 47, 159, 47}})) << describe(runs);
+}
 
 TEST(SpanRuns, MergeNeighbouringSpansOfAPixelRow) {
     DirtyTiles tiles;

@@ -5,6 +5,7 @@ using std::chrono::steady_clock;
 void RetraceClock::start(std::atomic<bool>* checkFlag, Period period) {
     std::lock_guard lock(mutex_);
     if (running_) return;
+    sleep_.prepare();
     origin_ = steady_clock::now();
     period_ = period;
     checkFlag_ = checkFlag;
@@ -18,7 +19,7 @@ void RetraceClock::stop() {
         serialAtOrigin_ = serialAt(steady_clock::now());
         running_ = false;
     }
-    changed_.notify_all();
+    sleep_.ring();
 }
 
 bool RetraceClock::running() const {
@@ -40,22 +41,32 @@ RetraceClock::TimePoint RetraceClock::deadlineOf(std::uint64_t tick) const {
     return origin_ + static_cast<std::int64_t>(tick - serialAtOrigin_) * period_;
 }
 
-bool RetraceClock::waitForTick(std::uint64_t& seen) {
-    std::unique_lock lock(mutex_);
+RetraceClock::Wait RetraceClock::waitForTick(std::uint64_t& seen) {
     while (true) {
-        // A wake goes first: the caller polls and asks again, and then finds the tick at once.
-        if (woken_) {
-            woken_ = false;
-            return false;
+        TimePoint deadline;
+        {
+            std::lock_guard lock(mutex_);
+            // A wake goes first: the caller polls and asks again, and then finds the tick at once.
+            if (woken_) {
+                woken_ = false;
+                return Wait::Woken;
+            }
+            if (!running_) return Wait::Woken;
+            const std::uint64_t now = serialAt(steady_clock::now());
+            if (now != seen) {
+                seen = now;
+                if (checkFlag_ != nullptr) checkFlag_->store(true, std::memory_order_release);
+                return Wait::Tick;
+            }
+            deadline = deadlineOf(now + 1);
         }
-        if (!running_) return false;
-        const std::uint64_t now = serialAt(steady_clock::now());
-        if (now != seen) {
-            seen = now;
-            if (checkFlag_ != nullptr) checkFlag_->store(true, std::memory_order_release);
-            return true;
+        // A ring after the flags were read is kept by the sleep, which then ends at once.
+        switch (sleep_.sleepUntil(deadline)) {
+            case FrameSleep::Woke::Display: return Wait::Display;
+            case FrameSleep::Woke::Interrupted: return Wait::Woken;
+            case FrameSleep::Woke::Deadline:
+            case FrameSleep::Woke::Bell: break;
         }
-        changed_.wait_until(lock, deadlineOf(now + 1));
     }
 }
 
@@ -64,5 +75,5 @@ void RetraceClock::wake() {
         std::lock_guard lock(mutex_);
         woken_ = true;
     }
-    changed_.notify_all();
+    sleep_.ring();
 }

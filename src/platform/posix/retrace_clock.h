@@ -2,14 +2,15 @@
 // The retrace signal on a desktop: a steady 60 Hz clock whose ticks begin at absolute deadlines
 // from its start. Nothing runs between ticks: the tick's number is read off the clock, and a wait
 // sleeps until the next deadline itself, so a frame costs the waiting thread one wake-up and no
-// other thread any. A wait that returns on a new tick raises the runtime's check flag, so that
-// the poll after it looks at the window's events once a frame.
+// other thread any. The same sleep watches the display's connection, so that what the server
+// sends (a key) ends it at once. A wait that returns on a new tick raises the runtime's check flag.
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/posix/frame_sleep.h"
 
 class RetraceClock {
 public:
@@ -23,7 +24,8 @@ public:
     RetraceClock& operator=(const RetraceClock&) = delete;
 
     // Starts ticking (if not yet ticking); a wait that sees a new tick raises checkFlag when it is
-    // given. A clock started again goes on counting from where it stopped.
+    // given. A clock started again goes on counting from where it stopped. Throws
+    // std::system_error when there is no descriptor left for the sleep's bell.
     void start(std::atomic<bool>* checkFlag, Period period = retracePeriod);
     // Ends any wait; the serial stays where it was until the next start.
     void stop();
@@ -32,12 +34,18 @@ public:
     // Ticks begun since the first start. Deadlines missed while the process was held up count as
     // begun: the clock never drifts and never catches up in a burst.
     std::uint64_t serial() const;
-    // Blocks until the serial differs from `seen` (then stores it there and returns true) or
-    // until wake() or stop() (returns false, also when a tick has begun as well). A wake that
-    // came while nobody waited ends the next wait.
-    bool waitForTick(std::uint64_t& seen);
+    enum class Wait {
+        Tick,     // a new tick: stored in `seen`
+        Woken,    // by wake(), stop() or a signal, also when a tick has begun as well
+        Display,  // the watched connection has something to read
+    };
+    // Blocks until the serial differs from `seen`, until wake() or stop(), or until the watched
+    // connection has something to read. A wake that came while nobody waited ends the next wait.
+    Wait waitForTick(std::uint64_t& seen);
     // Thread-safe and short: called from the audio side.
     void wake();
+    // The display connection whose input also ends a wait; -1 for none. Set between waits.
+    void watch(int descriptor) { sleep_.watch(descriptor); }
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -45,7 +53,7 @@ private:
     TimePoint deadlineOf(std::uint64_t tick) const;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    FrameSleep sleep_;
     TimePoint origin_{};
     Period period_ = retracePeriod;
     std::uint64_t serialAtOrigin_ = 0;  // the count carried over from earlier runs

@@ -159,6 +159,7 @@ bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
     colours_ = mappedPalette(surface.palette());
     fillTarget(target_, pixelOf(0, 0, 0));
     drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
+    *shown_ = surface.attributes();
     const SDL_Rect whole{0, 0, target_.width, target_.height};
     if (!present(std::span(&whole, 1))) return false;
     redrawDue_ = false;
@@ -168,15 +169,16 @@ bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
 bool SdlWindow::redrawSurface(const DisplaySurface& surface) {
     colours_ = mappedPalette(surface.palette());
     const DirtyRegion area = drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
+    *shown_ = surface.attributes();
     if (area.empty()) return false;
     const SDL_Rect rect = rectOf(area);
     return present(std::span(&rect, 1));
 }
 
 bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
-    collectSpanRuns(tiles, runs_);
-    drawRegions(surface.attributes(), colours_, runs_, layout_, target_);
-    collectTileRuns(tiles, runs_);
+    const DirtyTiles converted =
+        drawChangedPixels(surface.attributes(), *shown_, colours_, tiles, layout_, target_);
+    collectTileRuns(converted, runs_);
     rects_.clear();
     for (const DirtyRegion& run : runs_) {
         const DirtyRegion area = windowArea(visiblePart(run, layout_, target_), layout_);

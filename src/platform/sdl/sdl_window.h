@@ -55,6 +55,8 @@ private:
     PixelTarget target_{};
     SurfaceLayout layout_{};
     PixelPalette colours_{};
+    // What the window's pixels show, so that a refresh converts only the pixels that differ.
+    std::unique_ptr<ShownAttributes> shown_ = std::make_unique<ShownAttributes>();
     std::vector<DirtyRegion> runs_;
     std::vector<SDL_Rect> rects_;
     bool redrawDue_ = true;

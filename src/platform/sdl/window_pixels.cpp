@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -86,6 +89,76 @@ void drawAtScale(const DisplaySurface::Attributes& attributes, const PixelPalett
     }
 }
 
+// Bit i set where byte i of the two 16-byte spans differs.
+unsigned differingBytes(const std::uint8_t* a, const std::uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu;
+#else
+    unsigned bits = 0;
+    for (unsigned i = 0; i < DirtyTiles::size; ++i) bits |= (a[i] != b[i] ? 1u : 0u) << i;
+    return bits;
+#endif
+}
+
+// One surface pixel as its block of scale x scale window pixels.
+template <int bytes, int fixedScale>
+void drawBlock(std::uint8_t* at, std::ptrdiff_t pitch, int scale, std::uint32_t value) {
+    const int size = fixedScale != 0 ? fixedScale : scale;
+    for (int row = 0; row < size; ++row)
+        for (int k = 0; k < size; ++k) storePixel<bytes>(at + row * pitch + k * bytes, value);
+}
+
+template <int bytes, int fixedScale>
+DirtyTiles drawChangedAtScale(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                              const PixelPalette& colours, const DirtyTiles& changed,
+                              const SurfaceLayout& layout, const PixelTarget& target) {
+    constexpr int size = DirtyTiles::size;
+    DirtyTiles converted;
+    const DirtyRegion visible = visiblePart(wholeSurface(), layout, target);
+    const int scale = fixedScale != 0 ? fixedScale : layout.scale;
+    for (int y = 0; y < surfaceHeight; ++y) {
+        std::uint64_t spans = changed.spanBits[static_cast<std::size_t>(y)] & allTileColumns;
+        const bool rowVisible = y >= visible.y0 && y <= visible.y1;
+        while (spans != 0) {
+            const int column = std::countr_zero(spans);
+            spans &= spans - 1;
+            const auto first = static_cast<std::size_t>(y * surfaceWidth + column * size);
+            unsigned differing = differingBytes(&attributes[first], &shown[first]);
+            std::memcpy(&shown[first], &attributes[first], size);
+            if (!rowVisible) continue;
+            const int x0 = column * size;
+            if (x0 < visible.x0) differing &= ~0u << std::min(visible.x0 - x0, size);
+            if (x0 + size - 1 > visible.x1) differing &= (1u << std::max(visible.x1 - x0 + 1, 0)) - 1u;
+            if (differing == 0) continue;
+            converted.markSpan(column, y);
+            std::uint8_t* row = pixelAddress(target, layout.left, layout.top + y * scale, bytes);
+            while (differing != 0) {
+                const int i = std::countr_zero(differing);
+                differing &= differing - 1;
+                const int x = x0 + i;
+                drawBlock<bytes, fixedScale>(
+                    row + static_cast<std::ptrdiff_t>(x) * scale * bytes, target.pitch, scale,
+                    colours[attributes[first + static_cast<std::size_t>(i)] & 0x0Fu]);
+            }
+        }
+    }
+    return converted;
+}
+
+template <int bytes>
+DirtyTiles drawChangedAtDepth(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                              const PixelPalette& colours, const DirtyTiles& changed,
+                              const SurfaceLayout& layout, const PixelTarget& target) {
+    switch (layout.scale) {
+        case 1: return drawChangedAtScale<bytes, 1>(attributes, shown, colours, changed, layout, target);
+        case 2: return drawChangedAtScale<bytes, 2>(attributes, shown, colours, changed, layout, target);
+        case 3: return drawChangedAtScale<bytes, 3>(attributes, shown, colours, changed, layout, target);
+        default: return drawChangedAtScale<bytes, 0>(attributes, shown, colours, changed, layout, target);
+    }
+}
+
 template <int bytes>
 void fillRows(const PixelTarget& target, std::uint32_t value) {
     if (target.width <= 0 || target.height <= 0) return;
@@ -158,6 +231,18 @@ DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const Pixel
     return windowArea(visiblePart(region, layout, target), layout);
 }
 
+DirtyTiles drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                             const PixelPalette& colours, const DirtyTiles& changed,
+                             const SurfaceLayout& layout, const PixelTarget& target) {
+    switch (target.bytesPerPixel) {
+        case 4: return drawChangedAtDepth<4>(attributes, shown, colours, changed, layout, target);
+        case 3: return drawChangedAtDepth<3>(attributes, shown, colours, changed, layout, target);
+        case 2: return drawChangedAtDepth<2>(attributes, shown, colours, changed, layout, target);
+        case 1: return drawChangedAtDepth<1>(attributes, shown, colours, changed, layout, target);
+        default: return DirtyTiles{};
+    }
+}
+
 void fillTarget(const PixelTarget& target, std::uint32_t value) {
     switch (target.bytesPerPixel) {
         case 4: fillRows<4>(target, value); break;
@@ -188,8 +273,26 @@ void appendRuns(std::uint64_t bits, int y0, int y1, std::vector<DirtyRegion>& ru
 void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
     runs.clear();
     constexpr int size = DirtyTiles::size;
-    for (int row = 0; row < DirtyTiles::rows; ++row)
-        appendRuns(tiles.tileRow(row), row * size, row * size + size - 1, runs);
+    for (int row = 0; row < DirtyTiles::rows; ++row) {
+        const int top = row * size;
+        std::uint64_t bits = tiles.tileRow(row) & allTileColumns;
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int length = std::countr_one(bits >> first);
+            const std::uint64_t run = ((std::uint64_t{1} << length) - 1) << first;
+            bits &= ~run;
+            // Only the pixel rows of the run that hold a change: the server copies every pixel it
+            // is given, and a star changes one or two rows of its tile.
+            int y0 = top + size - 1;
+            int y1 = top;
+            for (int y = top; y < top + size; ++y) {
+                if ((tiles.spanBits[static_cast<std::size_t>(y)] & run) == 0) continue;
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+            runs.push_back(DirtyRegion{first * size, y0, (first + length) * size - 1, y1});
+        }
+    }
 }
 
 void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -147,5 +148,10 @@ void X11SharedImage::put(std::span<const SDL_Rect> rects) {
         XShmPutImage(c.display, c.window, c.gc, c.image, rect.x, rect.y, rect.x, rect.y,
                      static_cast<unsigned int>(rect.w), static_cast<unsigned int>(rect.h), False);
     }
-    XFlush(c.display);
+    // Only sent, as an extension sends its requests: XFlush would also try to read the connection,
+    // two calls into the kernel a frame that find nothing; the events are fetched when the
+    // connection wakes the retrace wait.
+    LockDisplay(c.display);
+    _XSend(c.display, nullptr, 0);
+    UnlockDisplay(c.display);
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The one sleep of the main thread in a frame: until the tick's deadline, until the display
+// server's connection has something to read, or until another thread (the sound output) rings.
+// A key pressed in the window then wakes the thread at once, and a frame in which nothing
+// arrived costs one wake-up and no look at the window's events.
+
+#include <atomic>
+#include <chrono>
+
+class FrameSleep {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+    enum class Woke {
+        Deadline,
+        Display,      // the watched connection has something to read
+        Bell,         // ring() was called, before the sleep or during it
+        Interrupted,  // by a signal
+    };
+
+    FrameSleep() = default;
+    ~FrameSleep();
+    FrameSleep(const FrameSleep&) = delete;
+    FrameSleep& operator=(const FrameSleep&) = delete;
+
+    // Makes the bell, once; before the first sleep and before any other thread may ring. Throws
+    // std::system_error when no descriptor is left for it, which is reported like any shortage.
+    void prepare();
+    // The connection to watch from now on; -1 for none.
+    void watch(int descriptor) { display_ = descriptor; }
+    Woke sleepUntil(Deadline deadline);
+    // Thread-safe and async-signal-safe: ends the current sleep, or the next one.
+    void ring();
+
+private:
+    std::atomic<int> bell_{-1};  // an eventfd: a ring before the sleep is kept until the sleep takes it
+    int display_ = -1;
+};
