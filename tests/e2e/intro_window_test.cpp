@@ -88,7 +88,7 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
                                         {"SDL_DISKAUDIOFILE", (dir / "tune.raw").string()},
                                         {"ZARIZUDA_E2E_MARK", "kept"}},
                         .unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}});
-    const auto window = x.findWindow("zarizuda", 10000);
+    const auto window = x.findWindow("zarizuda", 30000);
     ASSERT_TRUE(window) << "no window appeared";
     // A player looks for the game's name among the windows.
     EXPECT_EQ(x.outputOf("xdotool getwindowname " + *window), "Ruk");

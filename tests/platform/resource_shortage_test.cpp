@@ -19,13 +19,19 @@ enum class Found { Nothing, Memory, Descriptors };
 
 void noLimit() {}
 
-// One descriptor left where the display's connection needs two.
-void oneDescriptorLeft() {
+// `count` descriptors left above the lowest free one.
+void leaveDescriptors(int count) {
     const int lowestFree = ::dup(STDERR_FILENO);
     ::close(lowestFree);
-    const rlimit limit{static_cast<rlim_t>(lowestFree) + 1, static_cast<rlim_t>(lowestFree) + 1};
+    const auto top = static_cast<rlim_t>(lowestFree + count);
+    const rlimit limit{top, top};
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+// One descriptor left where the display's connection needs two.
+void oneDescriptorLeft() { leaveDescriptors(1); }
+// Seven left: a display start that ran short of them can have closed that many again.
+void sevenDescriptorsLeft() { leaveDescriptors(7); }
 
 // A megabyte of address space left.
 void oneMegabyteLeft() {
@@ -78,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
              Found::Descriptors},
         Case{"DisplayRefusedWithPlentyLeft", "Couldn't open X11 display", noLimit, Found::Nothing},
         Case{"SilentWithOneDescriptorLeft", "", oneDescriptorLeft, Found::Descriptors},
+        Case{"SilentWithSevenDescriptorsLeft", "", sevenDescriptorsLeft, Found::Descriptors},
         Case{"SilentWithAMegabyteLeft", "", oneMegabyteLeft, Found::Memory}),
     [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 

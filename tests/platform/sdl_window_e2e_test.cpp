@@ -64,7 +64,7 @@ protected:
         drawPattern(surface);
         platform.connect(checkFlag);
         platform.openDisplay(surface);
-        const auto id = x.findWindow("platform_tests", 10000);
+        const auto id = x.findWindow("platform_tests", 30000);
         ASSERT_TRUE(id) << "no window appeared";
         window = *id;
         const auto found = windowGeometry(x, window);

@@ -27,8 +27,11 @@ constexpr std::array descriptorTexts = {std::string_view("Too many open files"),
 constexpr std::size_t roomNeeded = 4 * 1024 * 1024;
 // glibc's own default when the stack limit is unlimited.
 constexpr std::size_t fallbackThreadStack = 32 * 1024 * 1024;
-// The X connection takes two descriptors (one for the window, one for SDL's requests).
-constexpr int descriptorsNeeded = 2;
+// The X connection takes two descriptors (one for the window, one for SDL's requests), but a
+// display start that ran short of descriptors under a low limit can have closed a few again by
+// the time this is asked (seen under `ulimit -n 6` on a loaded machine: two free, and SDL's
+// "cannot open display"). Fewer than eight is a shortage; a process normally has a thousand.
+constexpr int descriptorsNeeded = 8;
 
 template <std::size_t n>
 bool names(std::string_view text, const std::array<std::string_view, n>& phrases) {
