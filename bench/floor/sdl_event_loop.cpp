@@ -5,22 +5,9 @@
 #include <SDL.h>
 #include <time.h>
 
+#include "tick_deadline.h"
+
 #include <cstdio>
-
-namespace {
-
-constexpr long nanosecondsPerSecond = 1000000000L;
-constexpr long tickNs = nanosecondsPerSecond / 60;
-
-void advance(timespec& deadline) {
-    deadline.tv_nsec += tickNs;
-    if (deadline.tv_nsec >= nanosecondsPerSecond) {
-        deadline.tv_nsec -= nanosecondsPerSecond;
-        ++deadline.tv_sec;
-    }
-}
-
-}  // namespace
 
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -37,7 +24,7 @@ int main() {
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     bool open = true;
     while (open) {
-        advance(deadline);
+        advanceOneTick(deadline);
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) {

@@ -4,26 +4,13 @@
 
 #include <time.h>
 
-namespace {
-
-constexpr long nanosecondsPerSecond = 1000000000L;
-constexpr long tickNs = nanosecondsPerSecond / 60;
-
-void advance(timespec& deadline) {
-    deadline.tv_nsec += tickNs;
-    if (deadline.tv_nsec >= nanosecondsPerSecond) {
-        deadline.tv_nsec -= nanosecondsPerSecond;
-        ++deadline.tv_sec;
-    }
-}
-
-}  // namespace
+#include "tick_deadline.h"
 
 int main() {
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     while (true) {  // until bench/run ends it
-        advance(deadline);
+        advanceOneTick(deadline);
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
     }
 }

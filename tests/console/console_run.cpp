@@ -1,7 +1,5 @@
 #include "console_run.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,18 +7,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/child_process.h"
-
-namespace {
-
-int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-void pidfdSignal(int pidfd, int number) { ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0); }
-
-}  // namespace
 
 ConsoleRun::ConsoleRun(const std::vector<std::string>& argv, const std::filesystem::path& directory,
                        const std::map<std::string, std::string>& environment,
@@ -33,9 +22,9 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& argv, const std::filesyst
     auto envpPointers = nullTerminatedPointers(envp);
     const std::string where = directory.string();
 
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
         ::setsid();
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (::ioctl(slave_, TIOCSCTTY, 0) != 0 || ::dup2(slave_, STDIN_FILENO) < 0 ||
@@ -47,21 +36,11 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& argv, const std::filesyst
         ::execve(arguments[0].c_str(), argvPointers.data(), envpPointers.data());
         ::_exit(127);
     }
-    pidfd_ = pidfdOpen(pid_);
-    if (pidfd_ < 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("pidfd_open failed");
-    }
+    child_.watch(pid);
 }
 
 ConsoleRun::~ConsoleRun() {
-    if (!ending_) {
-        pidfdSignal(pidfd_, SIGKILL);
-        siginfo_t info{};
-        ::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED);
-    }
-    ::close(pidfd_);
+    child_.end();  // before the terminal goes, as a hang-up would reach the program first
     ::close(slave_);
     ::close(master_);
 }
@@ -99,21 +78,15 @@ void ConsoleRun::type(const std::string& keys) const {
         throw std::runtime_error("typing failed");
 }
 
-void ConsoleRun::signal(int number) const { pidfdSignal(pidfd_, number); }
+void ConsoleRun::signal(int number) const { child_.signal(number); }
 
 std::optional<ConsoleEnding> ConsoleRun::waitFor(std::chrono::milliseconds deadline) {
-    if (ending_) return ending_;
-    pollfd ended{pidfd_, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&ended, 1, static_cast<int>(deadline.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return std::nullopt;
-    siginfo_t info{};
-    if (::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED) != 0) return std::nullopt;
-    ending_ = ConsoleEnding{info.si_code == CLD_EXITED, info.si_status};
-    readFor(std::chrono::milliseconds(50));
-    return ending_;
+    const bool endedBefore = ended_;
+    const std::optional<ConsoleEnding> ending = child_.waitFor(deadline);
+    // What the program showed last, once, as it ends.
+    if (ending && !endedBefore) readFor(std::chrono::milliseconds(50));
+    ended_ = ending.has_value();
+    return ending;
 }
 
 std::vector<unsigned char> ConsoleRun::settings() const {

@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
 #include <termios.h>
 
-struct ConsoleEnding {
-    bool exited = false;  // ended by itself, with `status`
-    int status = 0;       // the exit status, or the number of the signal that killed it
-};
+#include "support/watched_child.h"
+
+using ConsoleEnding = ChildEnding;
 
 class ConsoleRun {
 public:
@@ -42,8 +40,7 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
+    WatchedChild child_;
+    bool ended_ = false;
     std::string shown_;
-    std::optional<ConsoleEnding> ending_;
 };

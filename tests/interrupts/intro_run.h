@@ -10,18 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "support/watched_child.h"
 
-struct RunEnding {
-    bool exited = false;  // ended by itself, with `status`
-    int status = 0;       // the exit status, or the number of the signal that killed it
-};
+using RunEnding = ChildEnding;
 
 class IntroRun {
 public:
     IntroRun(const std::string& program, const std::filesystem::path& directory,
              const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset);
-    ~IntroRun();  // a run still going is killed
     IntroRun(const IntroRun&) = delete;
     IntroRun& operator=(const IntroRun&) = delete;
 
@@ -32,8 +28,6 @@ public:
     std::string output() const;
 
 private:
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
     std::filesystem::path outputFile_;
-    std::optional<RunEnding> ending_;
+    WatchedChild child_;  // a run still going is killed
 };
