@@ -1,0 +1,163 @@
+#include "effects/star_lanes.h"
+
+#include <utility>
+
+#include "effects/scene_constants.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void StarLanes::place(std::size_t count, RandomGenerator& random) {
+    x_.resize(count);
+    y_.resize(count);
+    z_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Star star = placeStar(random);
+        x_[i] = star.x;
+        y_[i] = star.y;
+        z_[i] = star.z;
+    }
+    screenX_.assign(count, 0);
+    screenY_.assign(count, 0);
+    prevX_.assign(count, 0);
+    prevY_.assign(count, 0);
+    // (0, 0) is resolved by the first erase, as drawStar does.
+    place_.assign(count, Place{unresolved, unresolved});
+    prevPlace_.assign(count, Place{unresolved, unresolved});
+    under_.assign(count, attributes::black);
+    attribute_.assign(count, attributeUnknown);
+}
+
+void StarLanes::clear() {
+    // Swapping with empty vectors gives the memory back.
+    StarLanes none;
+    std::swap(*this, none);
+}
+
+Star StarLanes::star(std::size_t index) const {
+    return Star{.x = x_[index],
+                .y = y_[index],
+                .z = z_[index],
+                .screenX = screenX_[index],
+                .screenY = screenY_[index],
+                .prevX = prevX_[index],
+                .prevY = prevY_[index],
+                .under = under_[index]};
+}
+
+void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
+    // Last frame's projection and place become the previous ones.
+    std::swap(screenX_, prevX_);
+    std::swap(screenY_, prevY_);
+    std::swap(place_, prevPlace_);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= size(); i += 4) {
+        if (updateFour(i, drift, surface, random)) continue;
+        for (std::size_t k = i; k < i + 4; ++k) updateOne(k, drift, surface, random);
+    }
+#endif
+    for (; i < size(); ++i) updateOne(i, drift, surface, random);
+}
+
+// updateStar itself; the draw resolves the star's place and works out its attribute.
+void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
+    Star star{.x = x_[index], .y = y_[index], .z = z_[index], .screenX = prevX_[index], .screenY = prevY_[index]};
+    updateStar(star, drift, surface, random);
+    x_[index] = star.x;
+    y_[index] = star.y;
+    z_[index] = star.z;
+    screenX_[index] = star.screenX;
+    screenY_[index] = star.screenY;
+    place_[index] = Place{unresolved, unresolved};
+    attribute_[index] = attributeUnknown;
+}
+
+void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
+    x_[index] = randomFieldCoordinate(random);
+    y_[index] = randomFieldCoordinate(random);
+    z_[index] = respawnDepth;
+}
+
+#if defined(__SSE2__)
+// Four stars from `first` on, false (and nothing changed) when a projection would stop with
+// "Overflow": updateOne then takes them one by one and stops at the same star. cvtdq2ps converts
+// 16-bit integers exactly, divps and subps round as divss and subss do, and cvtps2dq rounds a
+// single to the nearest integer, ties to even, as roundToInt does with its double (exact) value,
+// giving 0x80000000 for what is out of 32 bits or NaN, as cvtsd2si does.
+bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
+    const __m128i positions = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x_[first])),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y_[first])));
+    const __m128i drifts = _mm_set_epi16(drift.y, drift.y, drift.y, drift.y, drift.x, drift.x, drift.x, drift.x);
+    const __m128i moved = _mm_add_epi16(positions, drifts);  // wraps to 16 bits as add16
+    const __m128i movedX = _mm_srai_epi32(_mm_unpacklo_epi16(moved, moved), 16);
+    const __m128i movedY = _mm_srai_epi32(_mm_unpackhi_epi16(moved, moved), 16);
+    const __m128 depth = _mm_loadu_ps(&z_[first]);
+    const __m128i projectedX = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(movedX), depth));
+    const __m128i projectedY = _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(movedY), depth));
+    // A projection fits 16 bits when packing it with saturation leaves it as it was.
+    const __m128i screen = _mm_packs_epi32(projectedX, projectedY);
+    const __m128i fitsX = _mm_cmpeq_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(screen, screen), 16), projectedX);
+    const __m128i fitsY = _mm_cmpeq_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(screen, screen), 16), projectedY);
+    if (_mm_movemask_epi8(_mm_and_si128(fitsX, fitsY)) != 0xFFFF) return false;
+
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&x_[first]), moved);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&y_[first]), _mm_unpackhi_epi64(moved, moved));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&screenX_[first]), screen);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&screenY_[first]), _mm_unpackhi_epi64(screen, screen));
+    const __m128 stepped = _mm_sub_ps(depth, _mm_set1_ps(depthStep));
+    _mm_storeu_ps(&z_[first], stepped);
+    const int farEnough = _mm_movemask_ps(_mm_cmpgt_ps(stepped, _mm_set1_ps(nearestDepth)));
+
+    // In star order, as the respawns draw random numbers and the place can stop the program.
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        const std::size_t index = first + lane;
+        if ((farEnough >> lane) & 1) {
+            const SurfacePixel place = starStep::updatePlace(surface, screenX_[index], screenY_[index]);
+            place_[index] = Place{static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y)};
+            if (starStep::onSurface(place)) continue;
+        } else {
+            place_[index] = Place{unresolved, unresolved};  // too close: updateStar does not resolve it
+        }
+        respawn(index, random);
+    }
+
+    // The attribute of the depth the star is drawn with: for a quotient in [0, 256) the floor is
+    // the truncation and 6 + floor fits 16 bits; anything else is left to the draw.
+    const __m128 quotient = _mm_div_ps(_mm_loadu_ps(&z_[first]), _mm_set1_ps(starStep::depthPerAttribute));
+    const __m128 exact = _mm_and_ps(_mm_cmpge_ps(quotient, _mm_setzero_ps()), _mm_cmplt_ps(quotient, _mm_set1_ps(256.0f)));
+    const __m128i attribute = _mm_add_epi32(_mm_cvttps_epi32(quotient), _mm_set1_epi32(attributes::nearStar));
+    const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
+                                      _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&attribute_[first]), _mm_packs_epi32(kept, kept));
+    return true;
+}
+#endif
+
+void StarLanes::draw(DisplaySurface& surface) {
+    const std::size_t count = size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (under_[i] == attributes::black) {
+            Place last = prevPlace_[i];
+            if (last.x == unresolved) {
+                const SurfacePixel resolved = starStep::erasePlace(surface, prevX_[i], prevY_[i]);
+                last = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
+            }
+            surface.setPixelAt(SurfacePixel{last.x, last.y}, attributes::black);
+        }
+        Place now = place_[i];
+        if (now.x == unresolved) {
+            const SurfacePixel resolved = starStep::drawPlace(surface, screenX_[i], screenY_[i]);
+            now = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
+            place_[i] = now;
+        }
+        const SurfacePixel at{now.x, now.y};
+        const std::int16_t under = surface.pixelAt(at);
+        under_[i] = under;
+        if (under == attributes::black) {
+            const std::int16_t attribute = attribute_[i];
+            surface.setPixelAt(at, attribute != attributeUnknown ? attribute : starStep::attributeOf(z_[i]));
+        }
+    }
+}
