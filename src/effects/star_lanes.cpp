@@ -74,6 +74,10 @@ void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& 
     attribute_[index] = attributeUnknown;
 }
 
+std::int16_t StarLanes::colourOf(std::int16_t kept, std::size_t index) const {
+    return kept != attributeUnknown ? kept : starStep::attributeOf(z_[index]);
+}
+
 void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
     x_[index] = randomFieldCoordinate(random);
     y_[index] = randomFieldCoordinate(random);
@@ -136,28 +140,30 @@ bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface&
 #endif
 
 void StarLanes::draw(DisplaySurface& surface) {
+    // The pixel writes may alias anything, so the fields are held in locals the writes cannot reach.
     const std::size_t count = size();
+    std::int16_t* const under = under_.data();
+    Place* const places = place_.data();
+    const Place* const prevPlaces = prevPlace_.data();
+    const std::int16_t* const colours = attribute_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        if (under_[i] == attributes::black) {
-            Place last = prevPlace_[i];
+        if (under[i] == attributes::black) {
+            Place last = prevPlaces[i];
             if (last.x == unresolved) {
                 const SurfacePixel resolved = starStep::erasePlace(surface, prevX_[i], prevY_[i]);
                 last = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
             }
             surface.setPixelAt(SurfacePixel{last.x, last.y}, attributes::black);
         }
-        Place now = place_[i];
+        Place now = places[i];
         if (now.x == unresolved) {
             const SurfacePixel resolved = starStep::drawPlace(surface, screenX_[i], screenY_[i]);
             now = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
-            place_[i] = now;
+            places[i] = now;
         }
         const SurfacePixel at{now.x, now.y};
-        const std::int16_t under = surface.pixelAt(at);
-        under_[i] = under;
-        if (under == attributes::black) {
-            const std::int16_t attribute = attribute_[i];
-            surface.setPixelAt(at, attribute != attributeUnknown ? attribute : starStep::attributeOf(z_[i]));
-        }
+        const std::int16_t found = surface.pixelAt(at);
+        under[i] = found;
+        if (found == attributes::black) surface.setPixelAt(at, colourOf(colours[i], i));
     }
 }

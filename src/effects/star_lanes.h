@@ -43,6 +43,8 @@ private:
     void updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
     bool updateFour(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
     void respawn(std::size_t index, RandomGenerator& random);
+    // The attribute the update kept, or else worked out from the depth.
+    std::int16_t colourOf(std::int16_t kept, std::size_t index) const;
 
     std::vector<std::int16_t> x_;
     std::vector<std::int16_t> y_;
