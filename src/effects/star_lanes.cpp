@@ -8,24 +8,30 @@
 #include <emmintrin.h>
 #endif
 
-void StarLanes::place(std::size_t count, RandomGenerator& random) {
+void StarLanes::assign(std::span<const Star> stars) {
+    const std::size_t count = stars.size();
     x_.resize(count);
     y_.resize(count);
     z_.resize(count);
+    screenX_.resize(count);
+    screenY_.resize(count);
+    prevX_.resize(count);
+    prevY_.resize(count);
+    under_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const Star star = placeStar(random);
+        const Star& star = stars[i];
         x_[i] = star.x;
         y_[i] = star.y;
         z_[i] = star.z;
+        screenX_[i] = star.screenX;
+        screenY_[i] = star.screenY;
+        prevX_[i] = star.prevX;
+        prevY_[i] = star.prevY;
+        under_[i] = star.under;
     }
-    screenX_.assign(count, 0);
-    screenY_.assign(count, 0);
-    prevX_.assign(count, 0);
-    prevY_.assign(count, 0);
-    // (0, 0) is resolved by the first erase, as drawStar does.
+    // Resolved by the steps that need them, as updateStar and drawStar do.
     place_.assign(count, Place{unresolved, unresolved});
     prevPlace_.assign(count, Place{unresolved, unresolved});
-    under_.assign(count, attributes::black);
     attribute_.assign(count, attributeUnknown);
 }
 

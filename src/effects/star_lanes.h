@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "display/display_surface.h"
@@ -15,8 +16,8 @@
 
 class StarLanes {
 public:
-    // count new stars, each placed in turn as placeStar does; each was last drawn at (0, 0).
-    void place(std::size_t count, RandomGenerator& random);
+    // The stars as they stand, in order.
+    void assign(std::span<const Star> stars);
     // Releases the stars and their memory.
     void clear();
 

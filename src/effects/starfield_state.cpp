@@ -1,6 +1,7 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
@@ -47,7 +48,11 @@ void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
     drift_ = Drift{};
     frameCount_ = 0;
     scene.random.reseed(static_cast<double>(scene.secondsSinceMidnight()));
-    stars_.place(count, scene.random);
+    std::vector<Star> placed(count);
+    for (Star& star : placed) {
+        star = placeStar(scene.random);
+    }
+    stars_.assign(placed);
     lastLineTime_ = scene.steadySeconds();
 }
 
