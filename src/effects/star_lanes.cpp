@@ -68,8 +68,10 @@ void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerat
 }
 
 // updateStar itself; the draw resolves the star's place and works out its attribute.
-void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
-    Star star{.x = x_[index], .y = y_[index], .z = z_[index], .screenX = prevX_[index], .screenY = prevY_[index]};
+void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& surface,
+                          RandomGenerator& random) {
+    Star star{
+        .x = x_[index], .y = y_[index], .z = z_[index], .screenX = prevX_[index], .screenY = prevY_[index]};
     updateStar(star, drift, surface, random);
     x_[index] = star.x;
     y_[index] = star.y;
@@ -96,10 +98,13 @@ void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
 // 16-bit integers exactly, divps and subps round as divss and subss do, and cvtps2dq rounds a
 // single to the nearest integer, ties to even, as roundToInt does with its double (exact) value,
 // giving 0x80000000 for what is out of 32 bits or NaN, as cvtsd2si does.
-bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
-    const __m128i positions = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x_[first])),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y_[first])));
-    const __m128i drifts = _mm_set_epi16(drift.y, drift.y, drift.y, drift.y, drift.x, drift.x, drift.x, drift.x);
+bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface& surface,
+                           RandomGenerator& random) {
+    const __m128i positions =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x_[first])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y_[first])));
+    const __m128i drifts =
+        _mm_set_epi16(drift.y, drift.y, drift.y, drift.y, drift.x, drift.x, drift.x, drift.x);
     const __m128i moved = _mm_add_epi16(positions, drifts);  // wraps to 16 bits as add16
     const __m128i movedX = _mm_srai_epi32(_mm_unpacklo_epi16(moved, moved), 16);
     const __m128i movedY = _mm_srai_epi32(_mm_unpackhi_epi16(moved, moved), 16);
@@ -136,10 +141,12 @@ bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface&
     // The attribute of the depth the star is drawn with: for a quotient in [0, 256) the floor is
     // the truncation and 6 + floor fits 16 bits; anything else is left to the draw.
     const __m128 quotient = _mm_div_ps(_mm_loadu_ps(&z_[first]), _mm_set1_ps(starStep::depthPerAttribute));
-    const __m128 exact = _mm_and_ps(_mm_cmpge_ps(quotient, _mm_setzero_ps()), _mm_cmplt_ps(quotient, _mm_set1_ps(256.0f)));
+    const __m128 exact =
+        _mm_and_ps(_mm_cmpge_ps(quotient, _mm_setzero_ps()), _mm_cmplt_ps(quotient, _mm_set1_ps(256.0f)));
     const __m128i attribute = _mm_add_epi32(_mm_cvttps_epi32(quotient), _mm_set1_epi32(attributes::nearStar));
-    const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
-                                      _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
+    const __m128i kept =
+        _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
+                     _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&attribute_[first]), _mm_packs_epi32(kept, kept));
     return true;
 }

@@ -57,7 +57,8 @@ inline std::int16_t project(std::int16_t position, float depth) {
 }
 
 inline bool onSurface(SurfacePixel place) {
-    return place.x >= 0 && place.x < DisplaySurface::width && place.y >= 0 && place.y < DisplaySurface::height;
+    return place.x >= 0 && place.x < DisplaySurface::width && place.y >= 0 &&
+           place.y < DisplaySurface::height;
 }
 
 // The three places a frame resolves a star's point through the world window, each a step of its
