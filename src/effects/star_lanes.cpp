@@ -33,6 +33,9 @@ void StarLanes::assign(std::span<const Star> stars) {
     place_.assign(count, Place{unresolved, unresolved});
     prevPlace_.assign(count, Place{unresolved, unresolved});
     attribute_.assign(count, attributeUnknown);
+    drawnSinceUpdate_ = false;
+    prevResolved_ = false;
+    special_.clear();
 }
 
 void StarLanes::clear() {
@@ -57,6 +60,9 @@ void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerat
     std::swap(screenX_, prevX_);
     std::swap(screenY_, prevY_);
     std::swap(place_, prevPlace_);
+    prevResolved_ = drawnSinceUpdate_;
+    drawnSinceUpdate_ = false;
+    special_.clear();
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= size(); i += 4) {
@@ -80,6 +86,7 @@ void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& 
     screenY_[index] = star.screenY;
     place_[index] = Place{unresolved, unresolved};
     attribute_[index] = attributeUnknown;
+    special_.push_back(static_cast<std::uint32_t>(index));
 }
 
 std::int16_t StarLanes::colourOf(std::int16_t kept, std::size_t index) const {
@@ -148,35 +155,65 @@ bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface&
         _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
                      _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&attribute_[first]), _mm_packs_epi32(kept, kept));
+    const int special = (~farEnough | ~_mm_movemask_ps(exact)) & 0xF;
+    for (std::uint32_t lane = 0; special != 0 && lane < 4; ++lane) {
+        if ((special >> lane) & 1) special_.push_back(static_cast<std::uint32_t>(first) + lane);
+    }
     return true;
 }
 #endif
 
 void StarLanes::draw(DisplaySurface& surface) {
+    if (!prevResolved_) {
+        for (std::size_t i = 0; i < size(); ++i) drawAny(i, surface);
+    } else {
+        std::size_t next = 0;
+        for (const std::uint32_t special : special_) {
+            drawResolved(next, special, surface);
+            drawAny(special, surface);
+            next = std::size_t{special} + 1;
+        }
+        drawResolved(next, size(), surface);
+    }
+    drawnSinceUpdate_ = true;
+}
+
+// drawStar for stars whose places are resolved and whose colours are kept: the most of them.
+void StarLanes::drawResolved(std::size_t begin, std::size_t end, DisplaySurface& surface) {
     // The pixel writes may alias anything, so the fields are held in locals the writes cannot reach.
-    const std::size_t count = size();
     std::int16_t* const under = under_.data();
-    Place* const places = place_.data();
+    const Place* const places = place_.data();
     const Place* const prevPlaces = prevPlace_.data();
     const std::int16_t* const colours = attribute_.data();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         if (under[i] == attributes::black) {
-            Place last = prevPlaces[i];
-            if (last.x == unresolved) {
-                const SurfacePixel resolved = starStep::erasePlace(surface, prevX_[i], prevY_[i]);
-                last = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
-            }
-            surface.setPixelAt(SurfacePixel{last.x, last.y}, attributes::black);
+            surface.setPixelAt(SurfacePixel{prevPlaces[i].x, prevPlaces[i].y}, attributes::black);
         }
-        Place now = places[i];
-        if (now.x == unresolved) {
-            const SurfacePixel resolved = starStep::drawPlace(surface, screenX_[i], screenY_[i]);
-            now = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
-            places[i] = now;
-        }
-        const SurfacePixel at{now.x, now.y};
+        const SurfacePixel at{places[i].x, places[i].y};
         const std::int16_t found = surface.pixelAt(at);
         under[i] = found;
-        if (found == attributes::black) surface.setPixelAt(at, colourOf(colours[i], i));
+        if (found == attributes::black) surface.setPixelAt(at, colours[i]);
     }
+}
+
+// drawStar for any star, resolving its places and working out its colour where the update did not.
+void StarLanes::drawAny(std::size_t i, DisplaySurface& surface) {
+    if (under_[i] == attributes::black) {
+        Place last = prevPlace_[i];
+        if (last.x == unresolved) {
+            const SurfacePixel resolved = starStep::erasePlace(surface, prevX_[i], prevY_[i]);
+            last = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
+        }
+        surface.setPixelAt(SurfacePixel{last.x, last.y}, attributes::black);
+    }
+    Place now = place_[i];
+    if (now.x == unresolved) {
+        const SurfacePixel resolved = starStep::drawPlace(surface, screenX_[i], screenY_[i]);
+        now = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
+        place_[i] = now;
+    }
+    const SurfacePixel at{now.x, now.y};
+    const std::int16_t found = surface.pixelAt(at);
+    under_[i] = found;
+    if (found == attributes::black) surface.setPixelAt(at, colourOf(attribute_[i], i));
 }

@@ -44,6 +44,8 @@ private:
     void updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
     bool updateFour(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
     void respawn(std::size_t index, RandomGenerator& random);
+    void drawResolved(std::size_t begin, std::size_t end, DisplaySurface& surface);
+    void drawAny(std::size_t index, DisplaySurface& surface);
     // The attribute the update kept, or else worked out from the depth.
     std::int16_t colourOf(std::int16_t kept, std::size_t index) const;
 
@@ -59,4 +61,9 @@ private:
     std::vector<Place> prevPlace_;
     std::vector<std::int16_t> under_;      // as Star::under
     std::vector<std::int16_t> attribute_;  // the colour of this frame's depth
+    // The stars, in order, whose place this frame is not resolved or whose colour is not kept.
+    std::vector<std::uint32_t> special_;
+    // Whether last frame's places were all resolved: a draw resolves every place of its frame.
+    bool prevResolved_ = false;
+    bool drawnSinceUpdate_ = false;
 };

@@ -29,7 +29,7 @@ struct Stop {
 };
 
 // One side of the comparison: its own surface, generator and stars, and where it stopped.
-struct Run {
+struct Side {
     DisplaySurface surface = starSurface();
     RandomGenerator random;
     std::optional<Stop> stop;
@@ -48,8 +48,8 @@ struct Run {
 // updateStar and drawStar star by star, against the lanes, frame by frame: the same stars, the
 // same pixels, the same random draws and the same stop.
 void expectSameFrames(const std::vector<Star>& start, int frames, const std::string& label) {
-    Run one;
-    Run lanes;
+    Side one;
+    Side lanes;
     std::vector<Star> stars = start;
     StarLanes field;
     field.assign(start);
@@ -89,6 +89,8 @@ void expectSameFrames(const std::vector<Star>& start, int frames, const std::str
         }
         ASSERT_EQ(lanes.random.seed(), one.random.seed()) << at;
         ASSERT_TRUE(lanes.surface.attributes() == one.surface.attributes()) << at;
+        // Written where they were written, black on black included: the same spans to show.
+        ASSERT_TRUE(lanes.surface.changes().tiles().spanBits == one.surface.changes().tiles().spanBits) << at;
     }
     EXPECT_FALSE(one.stop.has_value()) << label;
 }
@@ -164,5 +166,33 @@ TEST(StarLanes, StopWhereTheStarByStarStepsStop) {
         }
         ASSERT_TRUE(stop.has_value()) << c.what;
         EXPECT_EQ(stop->message, "Overflow") << c.what;
+    }
+}
+
+TEST(StarLanes, MatchStarByStarStepsWhenUpdatesAndDrawsDoNotAlternate) {
+    // u: an update, d: a draw. The scene alternates them; the steps do not rely on it.
+    for (const std::string schedule : {"uduuddud", "ddudud", "uuuddd", "udduudu"}) {
+        Side one;
+        Side lanes;
+        std::vector<Star> stars = placedStars(61);
+        stars[7] = Star{.x = 10, .y = 10, .z = 1.3f};  // too close in the second update, on the surface
+        StarLanes field;
+        field.assign(stars);
+        for (const char step : schedule) {
+            if (step == 'u') {
+                for (Star& star : stars) updateStar(star, Drift{5, -3}, one.surface, one.random);
+                field.update(Drift{5, -3}, lanes.surface, lanes.random);
+            } else {
+                for (Star& star : stars) drawStar(star, one.surface);
+                field.draw(lanes.surface);
+            }
+        }
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            EXPECT_EQ(field.star(i).under, stars[i].under) << schedule << ", star " << i;
+            EXPECT_EQ(field.star(i).screenX, stars[i].screenX) << schedule << ", star " << i;
+        }
+        EXPECT_TRUE(lanes.surface.attributes() == one.surface.attributes()) << schedule;
+        EXPECT_TRUE(lanes.surface.changes().tiles().spanBits == one.surface.changes().tiles().spanBits)
+            << schedule;
     }
 }
