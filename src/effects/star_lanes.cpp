@@ -55,24 +55,6 @@ Star StarLanes::star(std::size_t index) const {
                 .under = under_[index]};
 }
 
-void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
-    // Last frame's projection and place become the previous ones.
-    std::swap(screenX_, prevX_);
-    std::swap(screenY_, prevY_);
-    std::swap(place_, prevPlace_);
-    prevResolved_ = drawnSinceUpdate_;
-    drawnSinceUpdate_ = false;
-    special_.clear();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= size(); i += 4) {
-        if (updateFour(i, drift, surface, random)) continue;
-        for (std::size_t k = i; k < i + 4; ++k) updateOne(k, drift, surface, random);
-    }
-#endif
-    for (; i < size(); ++i) updateOne(i, drift, surface, random);
-}
-
 // updateStar itself; the draw resolves the star's place and works out its attribute.
 void StarLanes::updateOne(std::size_t index, Drift drift, const DisplaySurface& surface,
                           RandomGenerator& random) {
@@ -105,8 +87,9 @@ void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
 // 16-bit integers exactly, divps and subps round as divss and subss do, and cvtps2dq rounds a
 // single to the nearest integer, ties to even, as roundToInt does with its double (exact) value,
 // giving 0x80000000 for what is out of 32 bits or NaN, as cvtsd2si does.
-bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface& surface,
-                           RandomGenerator& random) {
+[[gnu::always_inline]] inline bool StarLanes::updateFour(std::size_t first, Drift drift,
+                                                         const DisplaySurface& surface,
+                                                         RandomGenerator& random) {
     const __m128i positions =
         _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x_[first])),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&y_[first])));
@@ -162,6 +145,24 @@ bool StarLanes::updateFour(std::size_t first, Drift drift, const DisplaySurface&
     return true;
 }
 #endif
+
+void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerator& random) {
+    // Last frame's projection and place become the previous ones.
+    std::swap(screenX_, prevX_);
+    std::swap(screenY_, prevY_);
+    std::swap(place_, prevPlace_);
+    prevResolved_ = drawnSinceUpdate_;
+    drawnSinceUpdate_ = false;
+    special_.clear();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= size(); i += 4) {
+        if (updateFour(i, drift, surface, random)) continue;
+        for (std::size_t k = i; k < i + 4; ++k) updateOne(k, drift, surface, random);
+    }
+#endif
+    for (; i < size(); ++i) updateOne(i, drift, surface, random);
+}
 
 void StarLanes::draw(DisplaySurface& surface) {
     if (!prevResolved_) {
