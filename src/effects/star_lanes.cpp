@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define STAR_LANES_AVX2
+#endif
 
 void StarLanes::assign(std::span<const Star> stars) {
     const std::size_t count = stars.size();
@@ -40,7 +44,7 @@ void StarLanes::assign(std::span<const Star> stars) {
 
 void StarLanes::clear() {
     // Swapping with empty vectors gives the memory back.
-    StarLanes none;
+    StarLanes none(width_);
     std::swap(*this, none);
 }
 
@@ -82,6 +86,48 @@ void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
 }
 
 #if defined(__SSE2__)
+// The places, on-surface tests and respawns of `lanes` stars from `first` on, whose depths
+// after the step were above 1.0 for the bits of farEnough: in star order, as the respawns draw
+// random numbers and a place can stop the program.
+[[gnu::always_inline]] inline void StarLanes::finishLanes(std::size_t first, int lanes, int farEnough,
+                                                          const DisplaySurface& surface,
+                                                          RandomGenerator& random) {
+    for (int lane = 0; lane < lanes; ++lane) {
+        const std::size_t index = first + static_cast<std::size_t>(lane);
+        if ((farEnough >> lane) & 1) {
+            const SurfacePixel place = starStep::updatePlace(surface, screenX_[index], screenY_[index]);
+            place_[index] = Place{static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y)};
+            if (starStep::onSurface(place)) continue;
+        } else {
+            place_[index] = Place{unresolved, unresolved};  // too close: updateStar does not resolve it
+        }
+        respawn(index, random);
+    }
+}
+
+// The attributes of the depths four stars are drawn with, and which of them were kept: for a
+// quotient in [0, 256) the floor is the truncation and 6 + floor fits 16 bits; anything else is
+// left to the draw.
+[[gnu::always_inline]] inline int StarLanes::keepColours(std::size_t first) {
+    const __m128 quotient = _mm_div_ps(_mm_loadu_ps(&z_[first]), _mm_set1_ps(starStep::depthPerAttribute));
+    const __m128 exact =
+        _mm_and_ps(_mm_cmpge_ps(quotient, _mm_setzero_ps()), _mm_cmplt_ps(quotient, _mm_set1_ps(256.0f)));
+    const __m128i attribute = _mm_add_epi32(_mm_cvttps_epi32(quotient), _mm_set1_epi32(attributes::nearStar));
+    const __m128i kept =
+        _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
+                     _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&attribute_[first]), _mm_packs_epi32(kept, kept));
+    return _mm_movemask_ps(exact);
+}
+
+// The stars of the bits of `special`, for the draw to take the long way.
+[[gnu::always_inline]] inline void StarLanes::listSpecial(std::size_t first, int lanes, int special) {
+    for (int lane = 0; special != 0 && lane < lanes; ++lane) {
+        if ((special >> lane) & 1)
+            special_.push_back(static_cast<std::uint32_t>(first + static_cast<std::size_t>(lane)));
+    }
+}
+
 // Four stars from `first` on, false (and nothing changed) when a projection would stop with
 // "Overflow": updateOne then takes them one by one and stops at the same star. cvtdq2ps converts
 // 16-bit integers exactly, divps and subps round as divss and subss do, and cvtps2dq rounds a
@@ -115,34 +161,61 @@ void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
     _mm_storeu_ps(&z_[first], stepped);
     const int farEnough = _mm_movemask_ps(_mm_cmpgt_ps(stepped, _mm_set1_ps(nearestDepth)));
 
-    // In star order, as the respawns draw random numbers and the place can stop the program.
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-        const std::size_t index = first + lane;
-        if ((farEnough >> lane) & 1) {
-            const SurfacePixel place = starStep::updatePlace(surface, screenX_[index], screenY_[index]);
-            place_[index] = Place{static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y)};
-            if (starStep::onSurface(place)) continue;
-        } else {
-            place_[index] = Place{unresolved, unresolved};  // too close: updateStar does not resolve it
-        }
-        respawn(index, random);
-    }
-
-    // The attribute of the depth the star is drawn with: for a quotient in [0, 256) the floor is
-    // the truncation and 6 + floor fits 16 bits; anything else is left to the draw.
-    const __m128 quotient = _mm_div_ps(_mm_loadu_ps(&z_[first]), _mm_set1_ps(starStep::depthPerAttribute));
-    const __m128 exact =
-        _mm_and_ps(_mm_cmpge_ps(quotient, _mm_setzero_ps()), _mm_cmplt_ps(quotient, _mm_set1_ps(256.0f)));
-    const __m128i attribute = _mm_add_epi32(_mm_cvttps_epi32(quotient), _mm_set1_epi32(attributes::nearStar));
-    const __m128i kept =
-        _mm_or_si128(_mm_and_si128(_mm_castps_si128(exact), attribute),
-                     _mm_andnot_si128(_mm_castps_si128(exact), _mm_set1_epi32(attributeUnknown)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&attribute_[first]), _mm_packs_epi32(kept, kept));
-    const int special = (~farEnough | ~_mm_movemask_ps(exact)) & 0xF;
-    for (std::uint32_t lane = 0; special != 0 && lane < 4; ++lane) {
-        if ((special >> lane) & 1) special_.push_back(static_cast<std::uint32_t>(first) + lane);
-    }
+    finishLanes(first, 4, farEnough, surface, random);
+    const int kept = keepColours(first);
+    listSpecial(first, 4, (~farEnough | ~kept) & 0xF);
     return true;
+}
+#endif
+
+#if defined(STAR_LANES_AVX2)
+// Eight stars from `first` on, as updateFour does four: vdivps, vcvtps2dq and the rest round as
+// their narrower forms do.
+[[gnu::always_inline, gnu::target("avx2")]] inline bool StarLanes::updateEight(std::size_t first, Drift drift,
+                                                                               const DisplaySurface& surface,
+                                                                               RandomGenerator& random) {
+    const __m128i movedX =
+        _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&x_[first])), _mm_set1_epi16(drift.x));
+    const __m128i movedY =
+        _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&y_[first])), _mm_set1_epi16(drift.y));
+    const __m256 depth = _mm256_loadu_ps(&z_[first]);
+    const __m256i projectedX =
+        _mm256_cvtps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(movedX)), depth));
+    const __m256i projectedY =
+        _mm256_cvtps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(movedY)), depth));
+    const __m256i highest = _mm256_set1_epi32(32767);
+    const __m256i lowest = _mm256_set1_epi32(-32768);
+    const __m256i outside = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi32(projectedX, highest), _mm256_cmpgt_epi32(lowest, projectedX)),
+        _mm256_or_si256(_mm256_cmpgt_epi32(projectedY, highest), _mm256_cmpgt_epi32(lowest, projectedY)));
+    if (!_mm256_testz_si256(outside, outside)) return false;
+
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&x_[first]), movedX);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&y_[first]), movedY);
+    // The pack works within each half: x 0-3, y 0-3, x 4-7, y 4-7, put in order.
+    const __m256i screen = _mm256_permute4x64_epi64(_mm256_packs_epi32(projectedX, projectedY), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&screenX_[first]), _mm256_castsi256_si128(screen));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&screenY_[first]), _mm256_extracti128_si256(screen, 1));
+    const __m256 stepped = _mm256_sub_ps(depth, _mm256_set1_ps(depthStep));
+    _mm256_storeu_ps(&z_[first], stepped);
+    const int farEnough =
+        _mm256_movemask_ps(_mm256_cmp_ps(stepped, _mm256_set1_ps(nearestDepth), _CMP_GT_OQ));
+
+    finishLanes(first, 8, farEnough, surface, random);
+    const int kept = keepColours(first) | (keepColours(first + 4) << 4);
+    listSpecial(first, 8, (~farEnough | ~kept) & 0xFF);
+    return true;
+}
+
+// The groups of eight from the first star on; where they end.
+[[gnu::target("avx2")]] std::size_t StarLanes::updateInEights(Drift drift, const DisplaySurface& surface,
+                                                              RandomGenerator& random) {
+    std::size_t i = 0;
+    for (; i + 8 <= size(); i += 8) {
+        if (updateEight(i, drift, surface, random)) continue;
+        for (std::size_t k = i; k < i + 8; ++k) updateOne(k, drift, surface, random);
+    }
+    return i;
 }
 #endif
 
@@ -155,8 +228,11 @@ void StarLanes::update(Drift drift, const DisplaySurface& surface, RandomGenerat
     drawnSinceUpdate_ = false;
     special_.clear();
     std::size_t i = 0;
+#if defined(STAR_LANES_AVX2)
+    if (width_ == Width::widest && __builtin_cpu_supports("avx2")) i = updateInEights(drift, surface, random);
+#endif
 #if defined(__SSE2__)
-    for (; i + 4 <= size(); i += 4) {
+    for (; width_ != Width::one && i + 4 <= size(); i += 4) {
         if (updateFour(i, drift, surface, random)) continue;
         for (std::size_t k = i; k < i + 4; ++k) updateOne(k, drift, surface, random);
     }

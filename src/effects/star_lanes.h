@@ -16,6 +16,11 @@
 
 class StarLanes {
 public:
+    // How many stars the update moves at a time: the widest the processor has, four (SSE2), or
+    // one (updateStar itself). Each gives the same stars.
+    enum class Width { widest, four, one };
+    explicit StarLanes(Width width = Width::widest) : width_(width) {}
+
     // The stars as they stand, in order.
     void assign(std::span<const Star> stars);
     // Releases the stars and their memory.
@@ -43,12 +48,19 @@ private:
 
     void updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
     bool updateFour(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
+    bool updateEight(std::size_t first, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
+    std::size_t updateInEights(Drift drift, const DisplaySurface& surface, RandomGenerator& random);
+    void finishLanes(std::size_t first, int lanes, int farEnough, const DisplaySurface& surface,
+                     RandomGenerator& random);
+    int keepColours(std::size_t first);
+    void listSpecial(std::size_t first, int lanes, int special);
     void respawn(std::size_t index, RandomGenerator& random);
     void drawResolved(std::size_t begin, std::size_t end, DisplaySurface& surface);
     void drawAny(std::size_t index, DisplaySurface& surface);
     // The attribute the update kept, or else worked out from the depth.
     std::int16_t colourOf(std::int16_t kept, std::size_t index) const;
 
+    Width width_;
     std::vector<std::int16_t> x_;
     std::vector<std::int16_t> y_;
     std::vector<float> z_;

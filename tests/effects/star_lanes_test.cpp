@@ -19,7 +19,7 @@ DisplaySurface starSurface() {
     DisplaySurface surface;
     surface.open();
     surface.setWindow(-200.0f, -200.0f, 200.0f, 200.0f);
-    surface.fillBox(PointI{-60, -20}, PointI{40, 10}, 9);
+    surface.fillBox(PointI{20, 30}, PointI{120, 60}, 9);
     return surface;
 }
 
@@ -47,11 +47,25 @@ struct Side {
 
 // updateStar and drawStar star by star, against the lanes, frame by frame: the same stars, the
 // same pixels, the same random draws and the same stop.
-void expectSameFrames(const std::vector<Star>& start, int frames, const std::string& label) {
+// Every width, so that each path is checked whatever the processor picks for the scene.
+constexpr StarLanes::Width widths[] = {StarLanes::Width::widest, StarLanes::Width::four,
+                                       StarLanes::Width::one};
+
+std::string nameOf(StarLanes::Width width) {
+    switch (width) {
+        case StarLanes::Width::widest: return "widest";
+        case StarLanes::Width::four: return "four";
+        case StarLanes::Width::one: return "one";
+    }
+    return "?";
+}
+
+void expectSameFramesAt(StarLanes::Width width, const std::vector<Star>& start, int frames,
+                        const std::string& label) {
     Side one;
     Side lanes;
     std::vector<Star> stars = start;
-    StarLanes field;
+    StarLanes field(width);
     field.assign(start);
     for (int frame = 1; frame <= frames; ++frame) {
         // A drift that changes now and then, as the scene's does.
@@ -95,6 +109,12 @@ void expectSameFrames(const std::vector<Star>& start, int frames, const std::str
     EXPECT_FALSE(one.stop.has_value()) << label;
 }
 
+void expectSameFrames(const std::vector<Star>& start, int frames, const std::string& name) {
+    for (const StarLanes::Width width : widths) {
+        expectSameFramesAt(width, start, frames, name + " (" + nameOf(width) + ")");
+    }
+}
+
 std::vector<Star> placedStars(std::size_t count) {
     RandomGenerator random;
     random.reseed(43210.5);
@@ -112,15 +132,18 @@ TEST(StarLanes, MatchStarByStarStepsOverManyFrames) {
     }
 }
 
-TEST(StarLanes, MatchStarByStarStepsOnStarsOutsideTheScenesRanges) {
-    // Each case puts one odd star fourth in a field of eight (the last lane of the first four).
+TEST(StarLanes, MatchStarByStarStepsOnOddStars) {
+    // Each case puts an odd star fourth and seventh in a field of eight: in the first four and in
+    // the second, and in both halves of the eight.
     const struct {
         const char* what;
         Star star;
     } cases[] = {
         {"a depth whose colour is 6 + 42, capped to 15", Star{.x = 100, .y = 50, .z = 300.0f}},
-        {"a depth whose colour is worked out from 6 + 285", Star{.x = 100, .y = 50, .z = 2000.0f}},
+        {"a depth whose colour is worked out: 6 + 257, low byte 7", Star{.x = 100, .y = 50, .z = 1800.0f}},
+        {"a depth whose colour is worked out: 6 + 285, capped to 15", Star{.x = 100, .y = 50, .z = 2000.0f}},
         {"a negative depth: too close", Star{.x = 100, .y = 50, .z = -5.0f}},
+        {"a depth that steps to 1.0 exactly: too close", Star{.x = 30, .y = 40, .z = 1.2f}},
         {"drawn where it stood, unlike the field",
          Star{.x = 10, .y = 10, .z = 5.0f, .screenX = 2, .under = 0}},
         {"not drawn last frame: nothing erased", Star{.x = 10, .y = 10, .z = 5.0f, .prevX = 3, .under = 9}},
@@ -134,6 +157,7 @@ TEST(StarLanes, MatchStarByStarStepsOnStarsOutsideTheScenesRanges) {
     for (const auto& c : cases) {
         std::vector<Star> stars = placedStars(8);
         stars[3] = c.star;
+        stars[6] = c.star;
         expectSameFrames(stars, 3, c.what);
     }
 }
@@ -150,7 +174,7 @@ TEST(StarLanes, StopWhereTheStarByStarStepsStop) {
         {"draw's place", Star{.x = 0, .y = 32000, .z = 1.1f}, false},
     };
     for (const auto& c : cases) {
-        std::vector<Star> stars = placedStars(8);
+        std::vector<Star> stars = placedStars(16);
         stars[5] = c.star;
         DisplaySurface surface = starSurface();
         RandomGenerator random;
@@ -171,28 +195,31 @@ TEST(StarLanes, StopWhereTheStarByStarStepsStop) {
 
 TEST(StarLanes, MatchStarByStarStepsWhenUpdatesAndDrawsDoNotAlternate) {
     // u: an update, d: a draw. The scene alternates them; the steps do not rely on it.
-    for (const std::string schedule : {"uduuddud", "ddudud", "uuuddd", "udduudu"}) {
-        Side one;
-        Side lanes;
-        std::vector<Star> stars = placedStars(61);
-        stars[7] = Star{.x = 10, .y = 10, .z = 1.3f};  // too close in the second update, on the surface
-        StarLanes field;
-        field.assign(stars);
-        for (const char step : schedule) {
-            if (step == 'u') {
-                for (Star& star : stars) updateStar(star, Drift{5, -3}, one.surface, one.random);
-                field.update(Drift{5, -3}, lanes.surface, lanes.random);
-            } else {
-                for (Star& star : stars) drawStar(star, one.surface);
-                field.draw(lanes.surface);
+    for (const StarLanes::Width width : widths) {
+        for (const std::string schedule : {"uduuddud", "ddudud", "uuuddd", "udduudu"}) {
+            const std::string label = schedule + " (" + nameOf(width) + ")";
+            Side one;
+            Side lanes;
+            std::vector<Star> stars = placedStars(61);
+            stars[7] = Star{.x = 10, .y = 10, .z = 1.3f};  // too close in the second update, on the surface
+            StarLanes field(width);
+            field.assign(stars);
+            for (const char step : schedule) {
+                if (step == 'u') {
+                    for (Star& star : stars) updateStar(star, Drift{5, -3}, one.surface, one.random);
+                    field.update(Drift{5, -3}, lanes.surface, lanes.random);
+                } else {
+                    for (Star& star : stars) drawStar(star, one.surface);
+                    field.draw(lanes.surface);
+                }
             }
+            for (std::size_t i = 0; i < stars.size(); ++i) {
+                EXPECT_EQ(field.star(i).under, stars[i].under) << label << ", star " << i;
+                EXPECT_EQ(field.star(i).screenX, stars[i].screenX) << label << ", star " << i;
+            }
+            EXPECT_TRUE(lanes.surface.attributes() == one.surface.attributes()) << label;
+            EXPECT_TRUE(lanes.surface.changes().tiles().spanBits == one.surface.changes().tiles().spanBits)
+                << label;
         }
-        for (std::size_t i = 0; i < stars.size(); ++i) {
-            EXPECT_EQ(field.star(i).under, stars[i].under) << schedule << ", star " << i;
-            EXPECT_EQ(field.star(i).screenX, stars[i].screenX) << schedule << ", star " << i;
-        }
-        EXPECT_TRUE(lanes.surface.attributes() == one.surface.attributes()) << schedule;
-        EXPECT_TRUE(lanes.surface.changes().tiles().spanBits == one.surface.changes().tiles().spanBits)
-            << schedule;
     }
 }
