@@ -1,8 +1,8 @@
 #pragma once
-// The star scene's stars kept field by field: the update then moves, projects and steps four stars
-// at a time, and each star's point goes through the world window once a frame instead of three
-// times. Star by star it does what updateStar and drawStar do, in the same single-precision
-// operations, with the same random draws and the same error stops.
+// The star scene's stars kept field by field: the update then moves, projects and steps four or
+// eight stars at a time, and each star's point goes through the world window once a frame
+// instead of three times. Star by star it does what updateStar and drawStar do, in the same
+// single-precision operations, with the same random draws, pixels, changes and error stops.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ private:
     // A point not resolved yet: the step that needs it resolves it. A resolved coordinate of
     // -32768, off the surface, is taken for this and resolved again, to the same place.
     static constexpr std::int16_t unresolved = std::numeric_limits<std::int16_t>::min();
-    // An attribute the update could not work out exactly in four lanes: the draw does.
+    // An attribute the update could not work out exactly in its lanes: the draw does.
     static constexpr std::int16_t attributeUnknown = -1;
 
     void updateOne(std::size_t index, Drift drift, const DisplaySurface& surface, RandomGenerator& random);
