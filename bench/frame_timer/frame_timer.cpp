@@ -47,6 +47,7 @@ std::size_t framesBuffered = 0;
 bool writeNext = true;
 
 void writeBufferedFrames() {
+    if (framesBuffered == 0) return;  // nor is the log opened: every program preloaded exits here
     FILE* log = frameLog();
     if (log == nullptr) return;
     for (std::size_t i = 0; i < framesBuffered; ++i) std::fprintf(log, "%lld\n", frames[i]);
