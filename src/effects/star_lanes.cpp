@@ -255,6 +255,15 @@ void StarLanes::draw(DisplaySurface& surface) {
     drawnSinceUpdate_ = true;
 }
 
+namespace {
+
+void prefetchPixel(const std::uint8_t* pixels, std::int16_t x, std::int16_t y) {
+    if (x < 0 || x >= DisplaySurface::width || y < 0 || y >= DisplaySurface::height) return;
+    __builtin_prefetch(pixels + y * DisplaySurface::width + x, 1);
+}
+
+}  // namespace
+
 // drawStar for stars whose places are resolved and whose colours are kept: the most of them.
 void StarLanes::drawResolved(std::size_t begin, std::size_t end, DisplaySurface& surface) {
     // The pixel writes may alias anything, so the fields are held in locals the writes cannot reach.
@@ -262,7 +271,13 @@ void StarLanes::drawResolved(std::size_t begin, std::size_t end, DisplaySurface&
     const Place* const places = place_.data();
     const Place* const prevPlaces = prevPlace_.data();
     const std::int16_t* const colours = attribute_.data();
+    // The pass runs just after the sleep to the retrace, in which the surface left the cache: the
+    // pixel of the star 16 on is asked for while this one is drawn. (In a benchmark that loops
+    // on the pass with the surface in the cache this only costs; in the intro it saves a third.)
+    const std::uint8_t* const pixels = surface.attributes().data();
+    constexpr std::size_t ahead = 16;
     for (std::size_t i = begin; i < end; ++i) {
+        if (i + ahead < end) prefetchPixel(pixels, places[i + ahead].x, places[i + ahead].y);
         if (under[i] == attributes::black) {
             surface.setPixelAt(SurfacePixel{prevPlaces[i].x, prevPlaces[i].y}, attributes::black);
         }
