@@ -61,28 +61,6 @@ TEST_F(DummyWindow, APaletteChangeOrLostContentsPresentAgain) {
     EXPECT_FALSE(window.refresh(surface));
 }
 
-TEST_F(DummyWindow, APreparedFrameIsPresentedOnceByTheNextRefreshOrOnItsOwn) {
-    window.refresh(surface);
-    surface.setPixel(PointI{5, 5}, 3);
-    window.prepare(surface);
-    EXPECT_TRUE(surface.changes().tiles().empty()) << "the change record was not taken";
-    EXPECT_TRUE(window.refresh(surface)) << "the prepared frame was not presented";
-    EXPECT_FALSE(window.refresh(surface));
-
-    surface.setPixel(PointI{6, 5}, 3);
-    window.prepare(surface);
-    window.prepare(surface);  // a second look before the tick finds nothing more
-    EXPECT_TRUE(window.presentPrepared());
-    EXPECT_FALSE(window.presentPrepared()) << "presented twice";
-
-    // Lost contents found at the tick: drawn whole, whatever was prepared before.
-    surface.setPixel(PointI{7, 5}, 3);
-    window.prepare(surface);
-    window.invalidate();
-    EXPECT_TRUE(window.refresh(surface));
-    EXPECT_FALSE(window.refresh(surface));
-}
-
 // The colour the window shows at one of its pixels.
 std::array<std::uint8_t, 3> windowColour(SDL_Window* window, int x, int y) {
     SDL_Surface* pixels = SDL_GetWindowSurface(window);

@@ -206,8 +206,6 @@ bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
-    // Converted now, presented at the tick: nothing draws on the surface while it waits.
-    s.window.prepare(surface);
     // What is already off the connection would not wake the sleep.
     if (s.connection.tellsOfEveryEvent() && !s.eventsDue && s.connection.eventsWaiting()) {
         s.fetchEventsSoon();

@@ -81,32 +81,20 @@ void SdlWindow::close() {
 }
 
 bool SdlWindow::refresh(DisplaySurface& surface) {
-    prepare(surface);
-    return presentPrepared();
-}
-
-void SdlWindow::prepare(DisplaySurface& surface) {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr) return false;
     const bool paletteChanged = surface.changes().takePaletteChanged();
     const DirtyTiles tiles = surface.changes().takeTiles();
     if (!fetchPixels()) {
         // New pixels for a resized window: without memory for them nothing can be shown again.
         stopIfShortOfResources(SDL_GetError());
         redrawDue_ = true;
-        prepared_.clear();
-        return;
+        return false;
     }
     if (redrawDue_) return redrawWhole(surface);
     // A palette entry recolours every pixel of its attribute, wherever it is.
     if (paletteChanged) return redrawSurface(surface);
-    if (!tiles.empty()) redrawTiles(surface, tiles);
-}
-
-bool SdlWindow::presentPrepared() {
-    if (window_ == nullptr || prepared_.empty()) return false;
-    const bool presented = present(prepared_);
-    prepared_.clear();
-    return presented;
+    if (!tiles.empty()) return redrawTiles(surface, tiles);
+    return false;
 }
 
 bool SdlWindow::fetchPixels() {
@@ -167,31 +155,37 @@ bool SdlWindow::present(std::span<const SDL_Rect> rects) {
     return false;
 }
 
-void SdlWindow::redrawWhole(const DisplaySurface& surface) {
+bool SdlWindow::redrawWhole(const DisplaySurface& surface) {
     colours_ = mappedPalette(surface.palette());
     fillTarget(target_, pixelOf(0, 0, 0));
     drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
     *shown_ = surface.attributes();
-    // Whatever was prepared before is in the whole window, which may have new pixels since.
-    prepared_.assign(1, SDL_Rect{0, 0, target_.width, target_.height});
+    const SDL_Rect whole{0, 0, target_.width, target_.height};
+    if (!present(std::span(&whole, 1))) return false;
     redrawDue_ = false;
+    return true;
 }
 
-void SdlWindow::redrawSurface(const DisplaySurface& surface) {
+bool SdlWindow::redrawSurface(const DisplaySurface& surface) {
     colours_ = mappedPalette(surface.palette());
     const DirtyRegion area = drawRegion(surface.attributes(), colours_, wholeSurface(), layout_, target_);
     *shown_ = surface.attributes();
-    if (!area.empty()) prepared_.push_back(rectOf(area));
+    if (area.empty()) return false;
+    const SDL_Rect rect = rectOf(area);
+    return present(std::span(&rect, 1));
 }
 
-void SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
+bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
     const DirtyTiles converted =
         drawChangedPixels(surface.attributes(), *shown_, colours_, tiles, layout_, target_);
     collectTileRuns(converted, runs_);
+    rects_.clear();
     for (const DirtyRegion& run : runs_) {
         const DirtyRegion area = windowArea(visiblePart(run, layout_, target_), layout_);
-        if (!area.empty()) prepared_.push_back(rectOf(area));
+        if (!area.empty()) rects_.push_back(rectOf(area));
     }
+    if (rects_.empty()) return false;
+    return present(rects_);
 }
 
 void SdlWindow::toggleFullscreen() {

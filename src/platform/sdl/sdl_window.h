@@ -32,11 +32,6 @@ public:
     // Shows the surface's changes since the last refresh (all of it after open or a palette
     // change); returns whether anything was presented. The surface gives up its change record.
     bool refresh(DisplaySurface& surface);
-    // The first half of a refresh: converts the changes into the window's pixels, to be presented
-    // by the next refresh or presentPrepared. A frame converted as soon as it is drawn, before
-    // the sleep to its retrace, finds what it converts still in the cache.
-    void prepare(DisplaySurface& surface);
-    bool presentPrepared();
     // The window's contents were lost or rescaled: the next refresh draws all of it again.
     void invalidate() { redrawDue_ = true; }
     void toggleFullscreen();
@@ -49,9 +44,9 @@ private:
     std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
     PixelPalette mappedPalette(const DisplaySurface::Palette& palette) const;
     bool present(std::span<const SDL_Rect> rects);
-    void redrawWhole(const DisplaySurface& surface);
-    void redrawSurface(const DisplaySurface& surface);
-    void redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
+    bool redrawWhole(const DisplaySurface& surface);
+    bool redrawSurface(const DisplaySurface& surface);
+    bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<X11SharedImage> shared_;
@@ -63,6 +58,6 @@ private:
     // What the window's pixels show, so that a refresh converts only the pixels that differ.
     std::unique_ptr<ShownAttributes> shown_ = std::make_unique<ShownAttributes>();
     std::vector<DirtyRegion> runs_;
-    std::vector<SDL_Rect> prepared_;  // converted, not yet presented
+    std::vector<SDL_Rect> rects_;
     bool redrawDue_ = true;
 };
