@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,35 @@ long long nowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// The moments are kept in memory and written when the intro exits (or the buffer is full): a
+// write to the log each frame would cost the intro a call into the kernel a frame, about half
+// as much again as the floor it is measured against. The first frame, and the first after each
+// key the intro fetched, are written at once: the start-up time and the moment a scene ended on
+// its key are read while the intro runs.
+constexpr std::size_t bufferedFrames = 1 << 16;
+long long frames[bufferedFrames];
+std::size_t framesBuffered = 0;
+bool writeNext = true;
+
+void writeBufferedFrames() {
+    if (framesBuffered == 0) return;  // nor is the log opened: every program preloaded exits here
+    FILE* log = frameLog();
+    if (log == nullptr) return;
+    for (std::size_t i = 0; i < framesBuffered; ++i) std::fprintf(log, "%lld\n", frames[i]);
+    std::fflush(log);
+    framesBuffered = 0;
+}
+
+struct WrittenAtExit {
+    ~WrittenAtExit() { writeBufferedFrames(); }
+} writtenAtExit;
+
 void recordFrame(long long at) {
-    if (FILE* log = frameLog()) {
-        std::fprintf(log, "%lld\n", at);
-        std::fflush(log);
+    if (frameLog() == nullptr) return;
+    frames[framesBuffered++] = at;
+    if (writeNext || framesBuffered == bufferedFrames) {
+        writeBufferedFrames();
+        writeNext = false;
     }
 }
 
@@ -102,6 +128,7 @@ int SDL_PollEvent(SDL_Event* event) {
                 std::fprintf(log, "%lld\n", nowNs());
                 std::fflush(log);
             }
+            writeNext = true;
         }
     }
     return result;

@@ -22,6 +22,7 @@ DirtyTiles ChangeRecord::tiles() const {
     constexpr auto marksPerRow = static_cast<std::size_t>(DirtyTiles::columns);
     static_assert(marksPerRow % 8 == 0);
     DirtyTiles tiles;
+    if (!marked_) return tiles;
     const std::uint8_t* marks = marks_.data();
     for (std::uint64_t& bits : tiles.spanBits) {
         for (std::size_t column = 0; column < marksPerRow; column += 8) {
@@ -34,7 +35,8 @@ DirtyTiles ChangeRecord::tiles() const {
 
 DirtyTiles ChangeRecord::takeTiles() {
     const DirtyTiles taken = tiles();
-    marks_.fill(0);
+    if (marked_) marks_.fill(0);
+    marked_ = false;
     return taken;
 }
 

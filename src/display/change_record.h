@@ -46,8 +46,12 @@ public:
         const std::size_t marks =
             static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
         for (int row = y0; row <= y1; ++row) std::memset(&marks_[markOf(x0, row)], 1, marks);
+        marked_ = true;
     }
-    void markPixel(int x, int y) { marks_[markOf(x, y)] = 1; }
+    void markPixel(int x, int y) {
+        marks_[markOf(x, y)] = 1;
+        marked_ = true;
+    }
     void markPalette() { paletteChanged_ = true; }
 
     DirtyTiles tiles() const;
@@ -65,5 +69,8 @@ private:
     // they are taken: a pixel write then costs a shift and a byte store, without reading the
     // mark first, which keeps the scenes' thousands of writes a frame as fast as without it.
     std::array<std::uint8_t, width * height / pixelsPerMark> marks_{};
+    // Whether any mark is set: a frame that changed nothing, and a second look before the same
+    // frame is presented, then neither gather nor clear the marks.
+    bool marked_ = false;
     bool paletteChanged_ = false;
 };

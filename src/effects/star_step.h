@@ -56,6 +56,29 @@ inline std::int16_t project(std::int16_t position, float depth) {
     return roundToInt(static_cast<float>(position) / depth);
 }
 
+inline bool onSurface(SurfacePixel place) {
+    return place.x >= 0 && place.x < DisplaySurface::width && place.y >= 0 &&
+           place.y < DisplaySurface::height;
+}
+
+// The three places a frame resolves a star's point through the world window, each a step of its
+// own that can stop the program, whichever loop takes it: the update's test that this frame's
+// projection is on the surface, the erase of last frame's, and the draw of this frame's.
+inline SurfacePixel updatePlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
+    return surface.placeOf(PointI{x, y});
+}
+inline SurfacePixel erasePlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
+    return surface.placeOf(PointI{x, y});
+}
+inline SurfacePixel drawPlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
+    return surface.placeOf(PointI{x, y});
+}
+
+// 6 + floorToInt(z / 7.0): 6 near, 7 middle, 8 far.
+inline std::int16_t attributeOf(float depth) {
+    return static_cast<std::int16_t>(attributes::nearStar + floorToInt(depth / depthPerAttribute));
+}
+
 }  // namespace starStep
 
 // Drift, remember last frame's projection, project with the depth before the step, step closer,
@@ -70,22 +93,20 @@ inline void updateStar(Star& star, Drift drift, const DisplaySurface& surface, R
     star.screenY = starStep::project(star.y, star.z);
     star.z = star.z - depthStep;
     const bool tooClose = !(star.z > nearestDepth);
-    if (tooClose || !surface.covers(star.screenX, star.screenY)) {
+    if (tooClose || !starStep::onSurface(starStep::updatePlace(surface, star.screenX, star.screenY))) {
         star.x = randomFieldCoordinate(random);
         star.y = randomFieldCoordinate(random);
         star.z = respawnDepth;
     }
 }
 
-// Erase the star where it was drawn last frame, then draw it where the pixel is black, in
-// 6 + floorToInt(z / 7.0): 6 near, 7 middle, 8 far.
+// Erase the star where it was drawn last frame, then draw it where the pixel is black, in the
+// attribute of its depth.
 inline void drawStar(Star& star, DisplaySurface& surface) {
-    if (star.under == attributes::black) surface.setPixel(PointI{star.prevX, star.prevY}, attributes::black);
-    const SurfacePixel place = surface.placeOf(PointI{star.screenX, star.screenY});
-    star.under = surface.pixelAt(place);
     if (star.under == attributes::black) {
-        const auto attribute = static_cast<std::int16_t>(attributes::nearStar +
-                                                         floorToInt(star.z / starStep::depthPerAttribute));
-        surface.setPixelAt(place, attribute);
+        surface.setPixelAt(starStep::erasePlace(surface, star.prevX, star.prevY), attributes::black);
     }
+    const SurfacePixel place = starStep::drawPlace(surface, star.screenX, star.screenY);
+    star.under = surface.pixelAt(place);
+    if (star.under == attributes::black) surface.setPixelAt(place, starStep::attributeOf(star.z));
 }

@@ -1,6 +1,7 @@
 #include "effects/starfield_state.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "effects/palette_colour.h"
 #include "effects/palette_ramps.h"
@@ -44,13 +45,14 @@ void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
     setStarWindow(scene);
     // A count below 1 leaves the field empty; the credits and the key still work.
     const auto count = static_cast<std::size_t>(std::max<std::int16_t>(objectCount, 0));
-    stars_.assign(count, Star{});
     drift_ = Drift{};
     frameCount_ = 0;
     scene.random.reseed(static_cast<double>(scene.secondsSinceMidnight()));
-    for (Star& star : stars_) {
+    std::vector<Star> placed(count);
+    for (Star& star : placed) {
         star = placeStar(scene.random);
     }
+    stars_.assign(placed);
     lastLineTime_ = scene.steadySeconds();
 }
 
@@ -61,11 +63,7 @@ void Starfield::runFrame(SceneContext& scene) {
     drawStars(scene);
 }
 
-void Starfield::updateStars(SceneContext& scene) {
-    for (Star& star : stars_) {
-        updateStar(star, drift_, scene.surface, scene.random);
-    }
-}
+void Starfield::updateStars(SceneContext& scene) { stars_.update(drift_, scene.surface, scene.random); }
 
 void Starfield::countFrame(SceneContext& scene) {
     frameCount_ = static_cast<std::int16_t>(frameCount_ + 1);
@@ -77,10 +75,12 @@ void Starfield::countFrame(SceneContext& scene) {
     }
 }
 
-void Starfield::drawStars(SceneContext& scene) {
-    for (Star& star : stars_) {
-        drawStar(star, scene.surface);
-    }
+void Starfield::drawStars(SceneContext& scene) { stars_.draw(scene.surface); }
+
+std::span<const Star> Starfield::stars() const {
+    starsSeen_.resize(stars_.size());
+    for (std::size_t i = 0; i < starsSeen_.size(); ++i) starsSeen_[i] = stars_.star(i);
+    return starsSeen_;
 }
 
 void Starfield::leave(SceneContext& scene) {
@@ -88,7 +88,8 @@ void Starfield::leave(SceneContext& scene) {
     clearCreditBand(scene);
     fadeOutStarColors(scene.surface);
     stars_.clear();
-    stars_.shrink_to_fit();
+    starsSeen_.clear();
+    starsSeen_.shrink_to_fit();
     item_.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/scene_context.h"
+#include "effects/star_lanes.h"
 #include "effects/star_step.h"
 
 class BitmapFont;
@@ -34,7 +35,8 @@ public:
     // Clears the credit band, fades the star colours and releases the stars.
     void leave(SceneContext& scene);
 
-    std::span<const Star> stars() const { return stars_; }
+    // The stars as they are now, valid until the next call.
+    std::span<const Star> stars() const;
     Drift drift() const { return drift_; }
     std::int16_t frameCount() const { return frameCount_; }
 
@@ -42,7 +44,8 @@ private:
     void chooseDrift(SceneContext& scene);
     void showNextCreditLine(SceneContext& scene);
 
-    std::vector<Star> stars_;
+    StarLanes stars_;
+    mutable std::vector<Star> starsSeen_;
     Drift drift_;
     std::int16_t frameCount_ = 0;
     // Seconds on the platform's steady clock, which does not fall back at midnight.

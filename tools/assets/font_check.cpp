@@ -1,5 +1,6 @@
 #include "font_check.h"
 
+#include <memory>
 #include <string_view>
 
 #include "display/display_surface.h"
@@ -14,9 +15,11 @@
 
 namespace {
 
-// A surface and a font off screen: all the text renderer draws with.
+// A surface and a font off screen: all the text renderer draws with. The surface is too large for
+// the stack's depth that the start of the program made sure of.
 struct OffScreen {
-    DisplaySurface surface;
+    std::unique_ptr<DisplaySurface> ownSurface = std::make_unique<DisplaySurface>();
+    DisplaySurface& surface = *ownSurface;
     BitmapFont font;
 };
 

@@ -1,5 +1,7 @@
 #include "picture_check.h"
 
+#include <memory>
+
 #include "display/display_surface.h"
 #include "display/memory_image_file.h"
 #include "display/picture_step.h"
@@ -87,10 +89,11 @@ std::optional<AssetProblem> pictureBufferProblem(int width, int height) {
 }
 
 PictureVerdict checkPictureFile(const std::filesystem::path& file) {
-    DisplaySurface surface;
+    // On the heap: the surface is too large for the stack's depth made sure of at the start.
+    const auto surface = std::make_unique<DisplaySurface>();
     std::vector<std::uint8_t> buffer;
     try {
-        putPicture(surface, buffer, file.string());
+        putPicture(*surface, buffer, file.string());
     } catch (const ErrorStop& stop) {
         return {{}, explainPicture(file, stop.message(), buffer)};
     }
@@ -99,7 +102,7 @@ PictureVerdict checkPictureFile(const std::filesystem::path& file) {
     IndexedImage picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            picture.set(x, y, surface.attributeAt(picturePosition.x + x, picturePosition.y + y));
+            picture.set(x, y, surface->attributeAt(picturePosition.x + x, picturePosition.y + y));
     }
     return {picture, std::nullopt};
 }

@@ -18,10 +18,11 @@ class SquareWaveSynthesiser;
 class SdlAudioDevice {
 public:
     static constexpr int requestedRate = 48000;
-    // Samples per callback: about 43 ms at 48 kHz, so the audio thread wakes 23 times a second.
-    // A tune needs no lower latency: its shortest refill window (the last note of a phrase,
-    // 0.22 s) holds five such blocks.
-    static constexpr int bufferSamples = 2048;
+    // Samples per callback: about 85 ms at 48 kHz, so the audio thread wakes 12 times a second;
+    // each wake-up costs about as much as a frame's. A tune needs no lower latency: its shortest
+    // refill window (the last note of a phrase, 0.22 s) always spans the next two blocks, and the
+    // program thread queues the next phrase within a frame of the low-queue event.
+    static constexpr int bufferSamples = 4096;
     // The silent clock renders in blocks of at most this many samples.
     static constexpr std::size_t scratchSamples = 4096;
 
