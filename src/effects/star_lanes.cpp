@@ -258,7 +258,7 @@ void StarLanes::draw(DisplaySurface& surface) {
 namespace {
 
 void prefetchPixel(const std::uint8_t* pixels, std::int16_t x, std::int16_t y) {
-    if (x < 0 || x >= DisplaySurface::width || y < 0 || y >= DisplaySurface::height) return;
+    if (!starStep::onSurface(SurfacePixel{x, y})) return;
     __builtin_prefetch(pixels + y * DisplaySurface::width + x, 1);
 }
 
