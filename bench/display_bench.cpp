@@ -72,7 +72,8 @@ struct WindowedStarScene {
         : runtime(std::make_unique<Runtime>(platform)),
           scaleTwo(state.range(1) == 2),
           memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4)),
-          target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768, 4},
+          target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768,
+                 4},
           layout(layoutSurface(target.width, target.height)),
           scene(runtime->scene()),
           field(runtime->credits, runtime->font) {
@@ -131,7 +132,8 @@ void starFrameShownInWindowAfterSleep(benchmark::State& state) {
     std::vector<std::uint8_t> others(std::size_t{64} << 20, 1);
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::size_t i = 0; i < others.size(); i += 64) others[i] = static_cast<std::uint8_t>(others[i] + 1);
+        for (std::size_t i = 0; i < others.size(); i += 64)
+            others[i] = static_cast<std::uint8_t>(others[i] + 1);
         benchmark::ClobberMemory();
         state.ResumeTiming();
         windowed.present();

@@ -67,4 +67,3 @@ private:
     bool marked_ = false;
     bool paletteChanged_ = false;
 };
-
