@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // What changed since the platform last took it, 16 pixels of a row at a time: bit c of
 // spanBits[y] stands for pixels 16c..16c+15 of row y. The 16 rows of a tile row together give
@@ -49,6 +48,9 @@ public:
         for (int row = y0; row <= y1; ++row) tiles_.spanBits[static_cast<std::size_t>(row)] |= spans;
         marked_ = true;
     }
+    // A read before each mark's write, where a byte a span would need none: but the spans of a
+    // frame are then 4 KB, which the platform takes after the sleep to the retrace, with the
+    // caches gone, instead of 19 KB of bytes to gather.
     void markPixel(int x, int y) {
         tiles_.spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << (x / DirtyTiles::size);
         marked_ = true;
