@@ -67,25 +67,24 @@ void pixelsWithoutWindow(benchmark::State& state) {
 BENCHMARK(pixelsWithoutWindow)->Unit(benchmark::kMicrosecond);
 
 // A star frame and its way into a window of 1024 x 768 (scale 1) or 1600 x 1200 (scale 2).
-void starFrameShownInWindow(benchmark::State& state) {
-    VirtualPlatform platform;
-    auto runtime = std::make_unique<Runtime>(platform);
-    runtime->surface.open();
-    runtime->objectCount = static_cast<std::int16_t>(state.range(0));
-    const bool scaleTwo = state.range(1) == 2;
-    std::vector<std::uint8_t> memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4));
-    const PixelTarget target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024,
-                             scaleTwo ? 1200 : 768, 4};
-    const SurfaceLayout layout = layoutSurface(target.width, target.height);
-    const PixelPalette colours = argbPalette(runtime->surface.palette());
-    auto shown = std::make_unique<ShownAttributes>(runtime->surface.attributes());
-    std::vector<DirtyRegion> uploads;
-    SceneContext scene = runtime->scene();
-    Starfield field(runtime->credits, runtime->font);
-    field.enter(scene, runtime->objectCount);
-    for (auto _ : state) {
-        field.updateStars(scene);
-        field.drawStars(scene);
+struct WindowedStarScene {
+    explicit WindowedStarScene(const benchmark::State& state)
+        : runtime(std::make_unique<Runtime>(platform)),
+          scaleTwo(state.range(1) == 2),
+          memory(static_cast<std::size_t>(scaleTwo ? 1600 * 1200 * 4 : 1024 * 768 * 4)),
+          target{memory.data(), (scaleTwo ? 1600 : 1024) * 4, scaleTwo ? 1600 : 1024, scaleTwo ? 1200 : 768,
+                 4},
+          layout(layoutSurface(target.width, target.height)),
+          scene(runtime->scene()),
+          field(runtime->credits, runtime->font) {
+        runtime->surface.open();
+        runtime->objectCount = static_cast<std::int16_t>(state.range(0));
+        colours = argbPalette(runtime->surface.palette());
+        shown = std::make_unique<ShownAttributes>(runtime->surface.attributes());
+        field.enter(scene, runtime->objectCount);
+    }
+    // What the window does at a retrace: the changed spans converted, the uploads gathered.
+    void present() {
         const DirtyTiles tiles = runtime->surface.changes().takeTiles();
         const DirtyTiles converted =
             drawChangedPixels(runtime->surface.attributes(), *shown, colours, tiles, layout, target);
@@ -93,12 +92,62 @@ void starFrameShownInWindow(benchmark::State& state) {
         benchmark::DoNotOptimize(memory.data());
         benchmark::DoNotOptimize(uploads.data());
     }
+    void nextFrame() {
+        field.updateStars(scene);
+        field.drawStars(scene);
+    }
+
+    VirtualPlatform platform;
+    std::unique_ptr<Runtime> runtime;
+    bool scaleTwo;
+    std::vector<std::uint8_t> memory;
+    PixelTarget target;
+    SurfaceLayout layout;
+    PixelPalette colours{};
+    std::unique_ptr<ShownAttributes> shown;
+    std::vector<DirtyRegion> uploads;
+    SceneContext scene;
+    Starfield field;
+};
+
+void starFrameShownInWindow(benchmark::State& state) {
+    WindowedStarScene windowed(state);
+    for (auto _ : state) {
+        windowed.nextFrame();
+        windowed.present();
+    }
 }
 BENCHMARK(starFrameShownInWindow)
     ->Args({100, 1})
     ->Args({100, 2})
     ->Args({6553, 1})
     ->Args({6553, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frame as the intro meets it on a busy host: in the 16 ms it sleeps to the retrace,
+// other programs take the caches, and every line the frame touches comes from memory again.
+// Each frame is preceded, untimed, by a pass over 64 MB that stands for them.
+void starFrameShownInWindowAfterSleep(benchmark::State& state) {
+    WindowedStarScene windowed(state);
+    std::vector<std::uint8_t> others(std::size_t{64} << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < others.size(); i += 64)
+            others[i] = static_cast<std::uint8_t>(others[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        windowed.present();
+        windowed.nextFrame();
+    }
+}
+BENCHMARK(starFrameShownInWindowAfterSleep)
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Args({6553, 1})
+    ->Args({6553, 2})
+    ->Iterations(400)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

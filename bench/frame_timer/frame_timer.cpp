@@ -1,9 +1,12 @@
 // Preloaded into the intro by bench/run: records the moment of every presented frame, so the
 // real binary is measured as it is, without a line of benchmark code in it. A frame is
 // presented through a renderer, by updating SDL's window surface, whole or in part, or as a
-// burst of shared-memory images put to the X server, one for each changed rectangle. It also
-// records the moment each key press is handed to the intro by SDL_PollEvent.
+// burst of shared-memory images put to the X server, one for each changed rectangle, either
+// through XShmPutImage or written straight into Xlib's request buffer and sent with _XSend. It
+// also records the moment each key press is handed to the intro by SDL_PollEvent.
 
+#include <X11/Xlibint.h>
+#include <X11/extensions/shmproto.h>
 #include <dlfcn.h>
 #include <time.h>
 
@@ -89,6 +92,40 @@ Function nextDefinition(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// A frame's first put of a burst: the moment the frame is presented.
+void recordPut() {
+    static long long lastPut = 0;
+    const long long now = nowNs();
+    if (now - lastPut > burstGapNs) recordFrame(now);
+    lastPut = now;
+}
+
+// The shared-memory extension's major opcode, once the program has asked for it.
+int shmOpcode = -1;
+
+// Whether the requests queued in [begin, end) include a shared-memory put. Each request gives
+// its length in 4-byte units in its second 16-bit word, or 0 and a 32-bit length after it.
+bool holdsSharedPut(const char* begin, const char* end) {
+    const char* request = begin;
+    while (shmOpcode >= 0 && end - request >= 4) {
+        const auto major = static_cast<unsigned char>(request[0]);
+        const auto minor = static_cast<unsigned char>(request[1]);
+        if (major == shmOpcode && minor == X_ShmPutImage) return true;
+        std::uint16_t units = 0;
+        std::memcpy(&units, request + 2, sizeof units);
+        std::uint64_t length = std::uint64_t{units} * 4;
+        if (units == 0) {
+            if (end - request < 8) return false;
+            std::uint32_t longUnits = 0;
+            std::memcpy(&longUnits, request + 4, sizeof longUnits);
+            length = std::uint64_t{longUnits} * 4;
+        }
+        if (length < 4 || length > static_cast<std::uint64_t>(end - request)) return false;
+        request += length;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,11 +177,23 @@ int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, i
     using Put =
         int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int);
     static const auto next = nextDefinition<Put>("XShmPutImage");
-    static long long lastPut = 0;
-    const long long now = nowNs();
-    if (now - lastPut > burstGapNs) recordFrame(now);
-    lastPut = now;
+    recordPut();
     return next(display, drawable, gc, image, sourceX, sourceY, x, y, width, height, sendEvent);
+}
+
+Bool XQueryExtension(Display* display, _Xconst char* name, int* major, int* firstEvent, int* firstError) {
+    using Query = Bool (*)(Display*, _Xconst char*, int*, int*, int*);
+    static const auto next = nextDefinition<Query>("XQueryExtension");
+    const Bool found = next(display, name, major, firstEvent, firstError);
+    if (found && name != nullptr && std::strcmp(name, "MIT-SHM") == 0) shmOpcode = *major;
+    return found;
+}
+
+void _XSend(Display* display, _Xconst char* data, long size) {
+    using Send = void (*)(Display*, _Xconst char*, long);
+    static const auto next = nextDefinition<Send>("_XSend");
+    if (holdsSharedPut(display->buffer, display->bufptr)) recordPut();
+    next(display, data, size);
 }
 
 }  // extern "C"

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // What changed since the platform last took it, 16 pixels of a row at a time: bit c of
 // spanBits[y] stands for pixels 16c..16c+15 of row y. The 16 rows of a tile row together give
@@ -43,34 +42,30 @@ public:
 
     // Surface coordinates only: x0 <= x1 and y0 <= y1, all on the surface.
     void markBox(int x0, int y0, int x1, int y1) {
-        const std::size_t marks =
-            static_cast<std::size_t>(x1) / pixelsPerMark - static_cast<std::size_t>(x0) / pixelsPerMark + 1;
-        for (int row = y0; row <= y1; ++row) std::memset(&marks_[markOf(x0, row)], 1, marks);
+        const int first = x0 / DirtyTiles::size;
+        const int last = x1 / DirtyTiles::size;
+        const std::uint64_t spans = (~std::uint64_t{0} >> (63 - (last - first))) << first;
+        for (int row = y0; row <= y1; ++row) tiles_.spanBits[static_cast<std::size_t>(row)] |= spans;
         marked_ = true;
     }
+    // A read before each mark's write, where a byte a span would need none: but the spans of a
+    // frame are then 4 KB, which the platform takes after the sleep to the retrace, with the
+    // caches gone, instead of 19 KB of bytes to gather.
     void markPixel(int x, int y) {
-        marks_[markOf(x, y)] = 1;
+        tiles_.spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << (x / DirtyTiles::size);
         marked_ = true;
     }
     void markPalette() { paletteChanged_ = true; }
 
-    DirtyTiles tiles() const;
+    DirtyTiles tiles() const { return tiles_; }
     DirtyTiles takeTiles();
     bool paletteChanged() const { return paletteChanged_; }
     bool takePaletteChanged();
 
 private:
-    static constexpr std::size_t pixelsPerMark = DirtyTiles::size;
-    static std::size_t markOf(int x, int y) {
-        return static_cast<std::size_t>(y * width + x) / pixelsPerMark;
-    }
-
-    // One mark for every 16 pixels of a row, at the pixel's index / 16, gathered into tiles when
-    // they are taken: a pixel write then costs a shift and a byte store, without reading the
-    // mark first, which keeps the scenes' thousands of writes a frame as fast as without it.
-    std::array<std::uint8_t, width * height / pixelsPerMark> marks_{};
-    // Whether any mark is set: a frame that changed nothing, and a second look before the same
-    // frame is presented, then neither gather nor clear the marks.
+    DirtyTiles tiles_;
+    // Whether any span is marked: a frame that changed nothing, and a second look before the same
+    // frame is presented, then neither copy nor clear the spans.
     bool marked_ = false;
     bool paletteChanged_ = false;
 };

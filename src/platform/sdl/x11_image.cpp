@@ -6,6 +6,7 @@
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shmproto.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -23,6 +24,7 @@ struct X11SharedImage::Connection {
     XShmSegmentInfo segment{};
     void* memory = nullptr;
     bool attached = false;
+    int shmOpcode = 0;  // the extension's major opcode, with which its requests begin
     std::array<unsigned long, 3> masks{};
 
     ~Connection() {
@@ -93,7 +95,10 @@ std::unique_ptr<X11SharedImage> X11SharedImage::create(SDL_Window* window, int w
     c.window = info.info.x11.window;
     // SDL may pick a DirectColor visual, whose colour map it fills with straight ramps.
     XWindowAttributes attributes{};
+    int firstEvent = 0;
+    int firstError = 0;
     if (XShmQueryExtension(c.display) != True ||
+        XQueryExtension(c.display, "MIT-SHM", &c.shmOpcode, &firstEvent, &firstError) != True ||
         XGetWindowAttributes(c.display, c.window, &attributes) == 0 || attributes.visual == nullptr ||
         (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)) {
         return nullptr;
@@ -142,16 +147,40 @@ std::uint32_t X11SharedImage::mapRgb(std::uint8_t red, std::uint8_t green, std::
     return channel(red, masks[0]) | channel(green, masks[1]) | channel(blue, masks[2]);
 }
 
+// A frame's rectangles are written into Xlib's buffer under one lock of the display and sent
+// together: a request each, as XShmPutImage writes it, but without its look-up of the extension
+// and its two locks per rectangle, which cost as much as the rest of the frame's puts.
 void X11SharedImage::put(std::span<const SDL_Rect> rects) {
     Connection& c = *connection_;
+    Display* dpy = c.display;  // by this name Xlib's request macros find it
+    const XImage& image = *c.image;
+    LockDisplay(dpy);
+    FlushGC(dpy, c.gc);
     for (const SDL_Rect& rect : rects) {
-        XShmPutImage(c.display, c.window, c.gc, c.image, rect.x, rect.y, rect.x, rect.y,
-                     static_cast<unsigned int>(rect.w), static_cast<unsigned int>(rect.h), False);
+        xShmPutImageReq* request = nullptr;
+        GetReq(ShmPutImage, request);
+        request->reqType = static_cast<CARD8>(c.shmOpcode);
+        request->shmReqType = X_ShmPutImage;
+        request->drawable = static_cast<CARD32>(c.window);  // resource ids have 29 bits
+        request->gc = static_cast<CARD32>(XGContextFromGC(c.gc));
+        request->totalWidth = static_cast<CARD16>(image.width);
+        request->totalHeight = static_cast<CARD16>(image.height);
+        request->srcX = static_cast<CARD16>(rect.x);
+        request->srcY = static_cast<CARD16>(rect.y);
+        request->srcWidth = static_cast<CARD16>(rect.w);
+        request->srcHeight = static_cast<CARD16>(rect.h);
+        request->dstX = static_cast<INT16>(rect.x);
+        request->dstY = static_cast<INT16>(rect.y);
+        request->depth = static_cast<CARD8>(image.depth);
+        request->format = static_cast<CARD8>(image.format);
+        request->sendEvent = xFalse;
+        request->shmseg = static_cast<CARD32>(c.segment.shmseg);
+        request->offset = 0;  // the image begins the segment
     }
     // Only sent, as an extension sends its requests: XFlush would also try to read the connection,
     // two calls into the kernel a frame that find nothing; the events are fetched when the
     // connection wakes the retrace wait.
-    LockDisplay(c.display);
-    _XSend(c.display, nullptr, 0);
-    UnlockDisplay(c.display);
+    _XSend(dpy, nullptr, 0);
+    UnlockDisplay(dpy);
+    SyncHandle();
 }
