@@ -1,5 +1,6 @@
 #include "platform/posix/retrace_clock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -146,6 +147,38 @@ TEST(RetraceClockWatching, AQuietConnectionLeavesTheTicksAsTheyWere) {
     clock.watch(-1);
     close(ends[0]);
     close(ends[1]);
+}
+
+// The connection watched is the last one given: what an earlier one sends no longer ends a wait.
+TEST(RetraceClockWatching, OnlyTheLastConnectionGivenIsWatched) {
+    RetraceClock clock;
+    int first[2];
+    int second[2];
+    ASSERT_EQ(pipe(first), 0);
+    ASSERT_EQ(pipe(second), 0);
+    clock.watch(first[0]);
+    clock.start(nullptr, 50ms);
+    clock.watch(second[0]);
+    ASSERT_EQ(write(first[1], "k", 1), 1);
+    std::uint64_t seen = 0;
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Tick) << "the first connection still ended the wait";
+    ASSERT_EQ(write(second[1], "k", 1), 1);
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Display);
+    clock.watch(-1);
+    for (int end : {first[0], first[1], second[0], second[1]}) close(end);
+}
+
+// A descriptor that epoll cannot watch (a plain file, always readable) is still watched.
+TEST(RetraceClockWatching, ADescriptorEpollRefusesIsStillWatched) {
+    RetraceClock clock;
+    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    clock.start(nullptr, 2s);
+    clock.watch(file);
+    std::uint64_t seen = 0;
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Display) << "the wait ended on the tick";
+    clock.watch(-1);
+    close(file);
 }
 
 }  // namespace
