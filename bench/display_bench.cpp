@@ -117,12 +117,13 @@ void starFrameShownInWindow(benchmark::State& state) {
         windowed.present();
     }
 }
-BENCHMARK(starFrameShownInWindow)
-    ->Args({100, 1})
-    ->Args({100, 2})
-    ->Args({6553, 1})
-    ->Args({6553, 2})
-    ->Unit(benchmark::kMicrosecond);
+// The stars and the window's scale of both windowed frames.
+void starsAtEachScale(benchmark::internal::Benchmark* benchmark) {
+    for (const int stars : {100, 6553})
+        for (const int scale : {1, 2}) benchmark->Args({stars, scale});
+}
+
+BENCHMARK(starFrameShownInWindow)->Apply(starsAtEachScale)->Unit(benchmark::kMicrosecond);
 
 // The same frame as the intro meets it on a busy host: in the 16 ms it sleeps to the retrace,
 // other programs take the caches, and every line the frame touches comes from memory again.
@@ -141,10 +142,7 @@ void starFrameShownInWindowAfterSleep(benchmark::State& state) {
     }
 }
 BENCHMARK(starFrameShownInWindowAfterSleep)
-    ->Args({100, 1})
-    ->Args({100, 2})
-    ->Args({6553, 1})
-    ->Args({6553, 2})
+    ->Apply(starsAtEachScale)
     ->Iterations(400)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
