@@ -6,9 +6,9 @@
 # credits: one record a line; a line that begins with a space or a tab goes on with the record
 #          above it, joined with one space.
 # tune:    "phrase N: PLAY STRING", N from 1 to 4 in order.
-# In both, lines that begin with # are notes, empty lines are skipped, and trailing blanks and a
-# carriage return before the line feed are dropped. The asset tool reads the sources by the same
-# rules (tools/assets/maker_sources.cpp) and checks what they say.
+# In both, lines that begin with # are notes, empty lines are skipped, and trailing spaces, tabs
+# and carriage returns are dropped. The asset tool reads the sources by the same rules
+# (tools/assets/maker_sources.cpp) and checks what they say.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(name KIND SOURCE OUTPUT)
@@ -18,19 +18,20 @@ foreach(name KIND SOURCE OUTPUT)
 endforeach()
 
 file(READ "${SOURCE}" text)
-# A CMake list would split at ";" and hold "[" to "]" together: they stand in as marks of their
-# own until the literal is written, "@" first so that no text of the source reads as a mark.
+# A CMake list would split at ";", hold "[" to "]" together and take "\;" for a semicolon: these
+# stand in as marks of their own until the literal is written, "@" first so that no text of the
+# source reads as a mark.
 string(REPLACE "@" "@a" text "${text}")
+string(REPLACE "\\" "@b" text "${text}")
 string(REPLACE ";" "@s" text "${text}")
 string(REPLACE "[" "@l" text "${text}")
 string(REPLACE "]" "@r" text "${text}")
-string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 
 # The text as a C++ string literal, with the marks turned back.
 function(as_literal text out)
-  string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "@b" "\\\\" text "${text}")
   string(REPLACE "@r" "]" text "${text}")
   string(REPLACE "@l" "[" text "${text}")
   string(REPLACE "@s" "\\x3b\"\"" text "${text}")
@@ -43,7 +44,7 @@ set(number 0)
 set(next_phrase 1)
 foreach(line IN LISTS lines)
   math(EXPR number "${number} + 1")
-  string(REGEX REPLACE "[ \t]+$" "" line "${line}")
+  string(REGEX REPLACE "[ \t\r]+$" "" line "${line}")
   if(line STREQUAL "" OR line MATCHES "^#")
     continue()
   endif()
@@ -63,7 +64,7 @@ foreach(line IN LISTS lines)
     if(next_phrase EQUAL 5)
       message(FATAL_ERROR "${SOURCE}:${number}: the tune has four phrases; remove this line")
     endif()
-    if(NOT line MATCHES "^phrase ([0-9]+):[ \t]*(.*)$" OR NOT CMAKE_MATCH_1 EQUAL next_phrase)
+    if(NOT line MATCHES "^phrase ([1-4]):[ \t]*(.*)$" OR NOT CMAKE_MATCH_1 EQUAL next_phrase)
       message(FATAL_ERROR "${SOURCE}:${number}: write the line as \"phrase ${next_phrase}: PLAY STRING\"")
     endif()
     list(APPEND entries "${CMAKE_MATCH_2}")
