@@ -72,8 +72,11 @@ public:
             try {
                 item = table.readItem();
             } catch (const ErrorStop& stop) {
-                if (stop.message() == errors::syntaxError) syntaxProblem(record.lineAt(searched));
-                return;  // "Out of DATA": the record is read
+                if (stop.message() != errors::syntaxError) return;  // "Out of DATA": the record is read
+                syntaxProblem(record.lineAt(searched));
+                // The rest of the record is not read; an end in it still counts.
+                endSeen_ = record.text.find(creditsEndMarker, searched) != std::string::npos;
+                return;
             }
             if (item.find(creditsEndMarker) != std::string::npos) {
                 endSeen_ = true;
