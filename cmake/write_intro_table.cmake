@@ -1,7 +1,8 @@
 # Turns a maker's text source into the table the intro compiles in, run as a script at build time
 # so that the native and the web build need nothing but CMake for it:
 #
-#   cmake -DKIND=credits|tune -DSOURCE=assets/credits.txt -DOUTPUT=credits_records.cpp -P write_intro_table.cmake
+#   cmake -DKIND=credits|tune -DSOURCE=assets/credits.txt -DOUTPUT=credits_records.cpp \
+#         -P write_intro_table.cmake
 #
 # credits: one record a line; a line that begins with a space or a tab goes on with the record
 #          above it, joined with one space.
