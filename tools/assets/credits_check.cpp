@@ -1,7 +1,6 @@
 #include "credits_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -82,9 +81,10 @@ public:
                 endSeen_ = true;
                 return;
             }
-            const std::size_t found = item.empty() ? searched : record.text.find(item, searched);
-            searched = found == std::string::npos ? searched : found + item.size();
-            checkItem(record.lineAt(searched), item);
+            const std::size_t found = item.empty() ? std::string::npos : record.text.find(item, searched);
+            const std::size_t at = found == std::string::npos ? searched : found;
+            if (found != std::string::npos) searched = found + item.size();
+            checkItem(record.lineAt(at), item);
         }
     }
 
@@ -109,35 +109,44 @@ private:
         ++items_;
         if (item.empty()) ++pauses_;
         longest_ = std::max(longest_, item.size());
+        std::string stop;
         try {
             drawCentredLine(*surface_, font_, item, creditLineTop);
-        } catch (const ErrorStop& stop) {
-            if (!lacksGlyph(line, item, stop.message())) tooLongProblem(line, item, stop.message());
-            return;
+        } catch (const ErrorStop& error) {
+            stop = error.message();
         }
-        lacksGlyph(line, item, "");
+        const std::size_t missing = firstWithoutGlyph(item);
+        const bool missingLetter = missing != std::string::npos && isLetter(item[missing]);
+        // A letter past the font's last glyph stops the intro; any other character leaves a gap.
+        if (missing != std::string::npos) lackProblem(line, item, missing, missingLetter ? stop : "");
+        if (!stop.empty() && !missingLetter) tooLongProblem(line, item, stop);
     }
 
-    // The first character the font has no glyph for, if any. The renderer draws a glyph for the
-    // letters A to Z (in either case) and a box for the space, and leaves a gap for the rest.
-    bool lacksGlyph(int line, const std::string& item, std::string_view stop) {
+    static bool isLetter(char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    }
+
+    // The renderer draws a glyph for the letters A to Z (in either case) and a box for the space,
+    // and leaves a gap for anything else.
+    std::size_t firstWithoutGlyph(const std::string& item) const {
         for (std::size_t i = 0; i < item.size(); ++i) {
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(item[i])));
-            const bool letter = c >= 'A' && c <= 'Z' && !(item[i] & 0x80);
-            if (c == ' ' || (letter && drawsGlyph(c))) continue;
-            const std::string has =
-                glyphs() >= 26 ? "A to Z" : (glyphs() < 1 ? "none" : "A to " + std::string(1, lastLetter()));
-            problems_.push_back(describeProblem(
-                sourceName_,
-                {"line " + std::to_string(line) + ": \"" + item + "\" uses \"" + characterAt(item, i) +
-                     "\", which " + fontName_ + " has no glyph for (its letters: " + has + ")",
-                 letter ? "write the item without it, or add the letter to the font"
-                        : "write the item with the letters A to Z and spaces only",
-                 std::string(stop),
-                 stop.empty() ? "the intro leaves a gap in its place" : "at this credit"}));
-            return true;
+            const bool drawn = item[i] == ' ' || (isLetter(item[i]) && drawsGlyph(upper(item[i])));
+            if (!drawn) return i;
         }
-        return false;
+        return std::string::npos;
+    }
+
+    void lackProblem(int line, const std::string& item, std::size_t i, const std::string& stop) {
+        const std::string has =
+            glyphs() >= 26 ? "A to Z" : (glyphs() < 1 ? "none" : "A to " + std::string(1, lastLetter()));
+        problems_.push_back(describeProblem(
+            sourceName_,
+            {"line " + std::to_string(line) + ": \"" + item + "\" uses \"" + characterAt(item, i) +
+                 "\", which " + fontName_ + " has no glyph for (its letters: " + has + ")",
+             isLetter(item[i]) ? "write the item without it, or add the letter to the font"
+                               : "write the item with the letters A to Z and spaces only",
+             stop, stop.empty() ? "the intro leaves a gap in its place" : "at this credit"}));
     }
 
     void tooLongProblem(int line, const std::string& item, std::string_view stop) {
@@ -158,7 +167,8 @@ private:
 
     int glyphs() const { return static_cast<int>(font_.holds(3) ? font_.element(3) : 0.0f); }
     char lastLetter() const { return static_cast<char>('A' + std::min(glyphs(), 26) - 1); }
-    bool drawsGlyph(char letter) const { return letter - 'A' < glyphs(); }
+    static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+    bool drawsGlyph(char upperCaseLetter) const { return upperCaseLetter - 'A' < glyphs(); }
 
     // The most characters the renderer draws across the screen with this font.
     std::size_t widestLine() const {
