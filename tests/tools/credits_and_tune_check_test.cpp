@@ -86,6 +86,22 @@ TEST(CreditsCheck, RefusesWhatTheIntroCouldNotShowOneLineEach) {
     }
 }
 
+// A character without a glyph leaves a gap and does not stop the intro, so the length of the item
+// is a fault of its own.
+TEST(CreditsCheck, AnItemTooLongWithAGapGetsALineForEach) {
+    const TemporaryDirectory dir;
+    const std::string item = "!" + std::string(70, 'a');
+    dir.write("c.txt", "Mavrik, " + item + ", .end.\n");
+    const ToolRun run =
+        runAssets({"credits", (dir / "c.txt").string(), assetSource("obli-font.txt").string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::vector<std::string> lines = linesOf(run.output);
+    ASSERT_EQ(lines.size(), 2u) << run.output;
+    EXPECT_NE(lines[0].find("uses \"!\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("(the intro leaves a gap in its place)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("is 71 characters, more than the 69 that fit"), std::string::npos) << lines[1];
+}
+
 TEST(TuneCheck, RefusesAPhraseTheIntroCouldNotPlayAtItsCommand) {
     const TemporaryDirectory dir;
     const std::string good = "phrase 1: mbt183o1c4<g4e6f4e4c6\nphrase 2: mb>c4<g4e6f6g6c6l6n0\n";
