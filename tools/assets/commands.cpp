@@ -9,6 +9,7 @@
 
 #include "asset_error.h"
 #include "check_command.h"
+#include "credits_check.h"
 #include "font_check.h"
 #include "font_file.h"
 #include "font_sheet.h"
@@ -20,6 +21,7 @@
 #include "palettes.h"
 #include "picture_check.h"
 #include "png_io.h"
+#include "tune_check.h"
 
 namespace {
 
@@ -179,7 +181,7 @@ struct CommandEntry {
     int (*run)(const CommandLine&);
 };
 
-constexpr std::array<CommandEntry, 7> commands{{
+constexpr std::array<CommandEntry, 9> commands{{
     {"png2bsv", 2, 2, true, false, pngToPicture},
     {"bsv2png", 2, 2, true, true, pictureToPng},
     {"font", 2, 2, false, false, sheetToFont},
@@ -187,6 +189,8 @@ constexpr std::array<CommandEntry, 7> commands{{
     {"settings", 2, 2, false, false, writeSettings},
     {"palette", 2, 2, false, false, writePalette},
     {"check", 0, 1, false, false, checkFolder},
+    {"credits", 2, 2, false, false, checkCreditsSource},
+    {"tune", 1, 1, false, false, checkTuneSource},
 }};
 
 const CommandEntry& findCommand(const std::string& name) {
