@@ -6,7 +6,7 @@ source_dir="$1"
 bin_dir="$2"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-render() { LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$1" | col -b; }
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$1" | col -bx; }
 
 for page in "$source_dir"/docs/man/*.[16]; do
   name="$(basename "$page")"
