@@ -60,6 +60,7 @@ set(examples_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/README DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda
   COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/obli-font.txt ${CMAKE_SOURCE_DIR}/assets/mermer.png
+  ${CMAKE_SOURCE_DIR}/assets/credits.txt ${CMAKE_SOURCE_DIR}/assets/tune.txt
   DESTINATION ${examples_dir} COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/ruk-stand-in.sh DESTINATION ${examples_dir} RENAME ruk COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk.desktop

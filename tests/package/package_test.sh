@@ -66,11 +66,13 @@ expect_files "$game" "usr/games/zarizuda
 $doc/README
 $doc/changelog.gz
 $doc/copyright
+$doc/examples/credits.txt
 $doc/examples/game-package/ruk
 $doc/examples/game-package/ruk.desktop
 $doc/examples/mermer.png
 $doc/examples/obli-font.txt
 $doc/examples/ruk
+$doc/examples/tune.txt
 $doc/examples/web/index.html
 $doc/examples/web/mermer.bsv
 $doc/examples/web/obli.fnt
@@ -116,6 +118,10 @@ handoff="$(cd "$folder" && "$tools/usr/bin/zarizuda-capture" --clock 43200 --key
 # The examples' sources make the very data the package installs, the web site's included.
 "$assets" font "$game/$doc/examples/obli-font.txt" "$scratch/obli.fnt" >/dev/null
 "$assets" png2bsv "$game/$doc/examples/mermer.png" "$scratch/mermer.bsv" >/dev/null
+# The credits and the tune the intro holds, checked as a maker checks an edited copy.
+"$assets" credits "$game/$doc/examples/credits.txt" "$game/$doc/examples/obli-font.txt" >/dev/null ||
+  fail "the example credits do not pass their check"
+"$assets" tune "$game/$doc/examples/tune.txt" >/dev/null || fail "the example tune does not pass its check"
 for name in obli.fnt mermer.bsv; do
   cmp "$scratch/$name" "$game/usr/share/games/zarizuda/$name" >/dev/null ||
     fail "the example source of $name does not make the installed $name"
