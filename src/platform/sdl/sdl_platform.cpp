@@ -195,7 +195,9 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         throw;
     }
     s.connection.attach(s.window.sdlWindow());
-    s.clock.watch(s.connection.descriptor());
+    // On Wayland the compositor answers every frame (it releases the buffer it has read), and
+    // waking for that would be a second sleep a frame: its events are fetched once a tick.
+    s.clock.watch(s.connection.tellsOfEveryEvent() ? s.connection.descriptor() : -1);
     s.eventsDue = true;
     s.clock.start(s.checkFlag);
     s.lastSurface = &surface;
