@@ -93,7 +93,8 @@ std::optional<Band> bandOf(const DecodedFrame& frame) {
     return band;
 }
 
-// The credit lines of the first five seconds as the capture tool draws them, each once.
+// The credit lines of the first 15 seconds as the capture tool draws them, each once: a frame in
+// ten is enough, as a line stays about a second.
 std::vector<Band> capturedCreditLines() {
     TemporaryDirectory dir;
     fs::create_directory(dir / "dir");
@@ -101,7 +102,7 @@ std::vector<Band> capturedCreditLines() {
         fs::copy_file(demoDir() / name, dir / "dir" / name);
     const ChildResult result = runChild(binDir() + "/zarizuda-capture",
                                         {"--dir", (dir / "dir").string(), "--clock", "43200", "--until",
-                                         "300", "--frames", (dir / "frames").string()},
+                                         "900", "--every", "10", "--frames", (dir / "frames").string()},
                                         {.directory = dir.path()}, 120s);
     std::vector<Band> lines;
     if (result.status != 0) return lines;
