@@ -1,10 +1,10 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
-// the window's pixels: on a local X server an image in shared memory of our own, elsewhere the
-// window surface SDL provides; on Wayland buffers of our own in memory shared with the compositor. A refresh
-// converts and uploads only the tiles that changed since the last one, and presents nothing when nothing
-// changed.
+// the window's pixels: on a local X server an image in shared memory of our own, on Wayland
+// buffers of our own shared with the compositor, elsewhere the window surface SDL provides. A
+// refresh converts and uploads only the tiles that changed since the last one, and presents
+// nothing when nothing changed.
 
 #include <memory>
 #include <span>
