@@ -15,6 +15,7 @@ demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick sox libxtst-dev
+  libwayland-dev sway wtype grim
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db
 )

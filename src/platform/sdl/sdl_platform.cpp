@@ -92,8 +92,7 @@ struct SdlPlatform::State {
     // connection with something to read, or events already read off it. A frame in which nothing
     // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. SDL is asked at
     // least once a second all the same, for what it does while fetching (keeping the screen saver
-    // off). Elsewhere events are fetched once a retrace tick, and at once when the connection wakes
-    // the wait.
+    // off). Elsewhere (Wayland) events are fetched once a retrace tick.
     void pumpEventsWhenDue() {
         const std::uint64_t tick = clock.serial();
         if (connection.tellsOfEveryEvent()) {
@@ -195,7 +194,9 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         throw;
     }
     s.connection.attach(s.window.sdlWindow());
-    s.clock.watch(s.connection.descriptor());
+    // On Wayland the compositor answers every frame (it releases the buffer it has read), and
+    // waking for that would be a second sleep a frame: its events are fetched once a tick.
+    s.clock.watch(s.connection.tellsOfEveryEvent() ? s.connection.descriptor() : -1);
     s.eventsDue = true;
     s.clock.start(s.checkFlag);
     s.lastSurface = &surface;

@@ -72,6 +72,8 @@ void SdlWindow::open() {
 }
 
 void SdlWindow::close() {
+    wayland_.reset();
+    waylandTried_ = false;
     shared_.reset();
     sharingTried_ = false;
     if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
@@ -98,6 +100,9 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
 }
 
 bool SdlWindow::fetchPixels() {
+    if (!waylandTried_) wayland_ = WaylandBuffers::create(window_);
+    waylandTried_ = true;
+    if (wayland_ != nullptr) return fetchWaylandPixels();
     if (shared_ == nullptr && sharingTried_) return fetchSdlPixels();
     int width = 0;
     int height = 0;
@@ -130,7 +135,23 @@ bool SdlWindow::fetchSdlPixels() {
     return true;
 }
 
+bool SdlWindow::fetchWaylandPixels() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (wayland_->target().width == width && wayland_->target().height == height) return true;
+    if (!wayland_->resize(width, height)) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    target_ = wayland_->target();
+    layout_ = layoutSurface(target_.width, target_.height);
+    redrawDue_ = true;
+    return true;
+}
+
 std::uint32_t SdlWindow::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+    if (wayland_ != nullptr) return WaylandBuffers::mapRgb(red, green, blue);
     if (shared_ != nullptr) return shared_->mapRgb(red, green, blue);
     return SDL_MapRGB(pixels_->format, red, green, blue);
 }
@@ -146,6 +167,11 @@ PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) co
 }
 
 bool SdlWindow::present(std::span<const SDL_Rect> rects) {
+    if (wayland_ != nullptr) {
+        if (wayland_->put(rects)) return true;
+        redrawDue_ = true;
+        return false;
+    }
     if (shared_ != nullptr) {
         shared_->put(rects);
         return true;

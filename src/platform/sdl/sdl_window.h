@@ -1,14 +1,16 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
-// the window's pixels: on a local X server an image in shared memory of our own, elsewhere the
-// window surface SDL provides. A refresh converts and uploads only the tiles that changed since
-// the last one, and presents nothing when nothing changed.
+// the window's pixels: on a local X server an image in shared memory of our own, on Wayland
+// buffers of our own shared with the compositor, elsewhere the window surface SDL provides. A
+// refresh converts and uploads only the tiles that changed since the last one, and presents
+// nothing when nothing changed.
 
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/window_pixels.h"
 #include "platform/sdl/x11_image.h"
 
@@ -41,6 +43,7 @@ private:
     // The window's pixels as they are now; new or resized ones are drawn whole.
     bool fetchPixels();
     bool fetchSdlPixels();
+    bool fetchWaylandPixels();
     std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
     PixelPalette mappedPalette(const DisplaySurface::Palette& palette) const;
     bool present(std::span<const SDL_Rect> rects);
@@ -51,6 +54,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<X11SharedImage> shared_;
     bool sharingTried_ = false;
+    std::unique_ptr<WaylandBuffers> wayland_;
+    bool waylandTried_ = false;
     SDL_Surface* pixels_ = nullptr;  // the window's, not ours to free
     PixelTarget target_{};
     SurfaceLayout layout_{};
