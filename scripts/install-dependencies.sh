@@ -9,13 +9,14 @@ list=0
 if [ "${1:-}" = --list ]; then list=1; shift; fi
 set_name="${1:-all}"
 
-# The demo: the compiler and build tools, SDL2 for the window and sound, libpng for the tools.
-demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+# The demo: the compiler and build tools, SDL2 for the window and sound, libwayland-client for
+# presenting on Wayland, libpng for the tools.
+demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libwayland-dev libpng-dev)
 # The tests, the benchmarks, the lint and the package checks on top of it.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick sox libxtst-dev
-  libwayland-dev sway wtype grim
+  sway wtype grim
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db
 )
