@@ -25,7 +25,7 @@ namespace {
 
 constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
-constexpr std::uint64_t neverPresented = ~std::uint64_t{0};
+constexpr std::uint64_t noTickYet = ~std::uint64_t{0};
 constexpr std::uint64_t ticksBetweenFetches = 60;  // at the least, on X11
 // What connecting to the display takes of the address space, with room to spare. The window's
 // pixels, whose size depends on the desktop, are checked when they are made.
@@ -71,9 +71,9 @@ struct SdlPlatform::State {
     DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;
     bool closeRequested = false;
-    std::uint64_t seenTick = 0;                    // the tick the last retrace wait returned on
-    std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
-    std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
+    std::uint64_t seenTick = 0;               // the tick the last retrace wait returned on
+    std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
+    std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
     bool eventsDue = true;  // the display connection has sent something since the last fetch
 
     void raiseCheckFlag() {
@@ -97,7 +97,7 @@ struct SdlPlatform::State {
     void pumpEventsWhenDue() {
         const std::uint64_t tick = clock.serial();
         if (connection.tellsOfEveryEvent()) {
-            if (!eventsDue && tick - pumpedTick < ticksBetweenFetches && pumpedTick != neverPresented) return;
+            if (!eventsDue && tick - pumpedTick < ticksBetweenFetches && pumpedTick != noTickYet) return;
         } else if (!eventsDue && tick == pumpedTick && clock.running()) {
             return;
         }

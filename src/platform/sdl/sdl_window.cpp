@@ -83,7 +83,7 @@ void SdlWindow::close() {
 bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
     const bool paletteChanged = surface.changes().takePaletteChanged();
-    const DirtyTiles tiles = surface.changes().takeTiles();
+    const ChangedSpans tiles = surface.changes().takeTiles();
     if (!fetchPixels()) {
         // New pixels for a resized window: without memory for them nothing can be shown again.
         stopIfShortOfResources(SDL_GetError());
@@ -175,8 +175,8 @@ bool SdlWindow::redrawSurface(const DisplaySurface& surface) {
     return present(std::span(&rect, 1));
 }
 
-bool SdlWindow::redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles) {
-    const DirtyTiles converted =
+bool SdlWindow::redrawTiles(const DisplaySurface& surface, const ChangedSpans& tiles) {
+    const ChangedSpans converted =
         drawChangedPixels(surface.attributes(), *shown_, colours_, tiles, layout_, target_);
     collectTileRuns(converted, runs_);
     rects_.clear();

@@ -46,7 +46,7 @@ private:
     bool present(std::span<const SDL_Rect> rects);
     bool redrawWhole(const DisplaySurface& surface);
     bool redrawSurface(const DisplaySurface& surface);
-    bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
+    bool redrawTiles(const DisplaySurface& surface, const ChangedSpans& tiles);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<X11SharedImage> shared_;
