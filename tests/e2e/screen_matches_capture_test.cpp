@@ -1,8 +1,8 @@
-// The real intro's window on X servers unlike the usual one, pixel for pixel against the capture
-// tool's frames of the same moment: without the MIT-SHM extension, where the pixels travel in
-// the requests, and on a 16-bit visual, where each colour is rounded to the visual's bits. The
-// star scene without stars is still between its credit lines, one a second, so a screenshot
-// shows exactly one frame.
+// The real intro's window pixel for pixel against the capture tool's frames of the same moment:
+// on the usual X server, where the pixels are shared with it; without the MIT-SHM extension,
+// where they travel in the requests; and on a 16-bit visual, where each colour is cut to the
+// visual's bits. The star scene without stars is still between its credit lines, one a second,
+// so a screenshot shows exactly one frame.
 
 #include <gtest/gtest.h>
 
@@ -189,6 +189,7 @@ TEST_P(ScreenMatchesCapture, AStillMomentOfTheStarSceneIsTheCapturedFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Servers, ScreenMatchesCapture,
     ::testing::Values(
+        ServerCase{"SharedMemory", "1024x768x24", {}, "MIT-SHM", "", {8, 8, 8}},
         ServerCase{"WithoutSharedMemory", "1024x768x24", {"-extension", "MIT-SHM"}, "", "MIT-SHM", {8, 8, 8}},
         ServerCase{
             "SixteenBitVisual", "1024x768x16", {}, "depth of root window:    16 planes", "", {5, 6, 5}}),

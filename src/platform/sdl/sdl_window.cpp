@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/posix/resource_shortage.h"
 #include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/x11_shm_presenter.h"
 
 namespace {
 
@@ -51,18 +52,25 @@ void SdlWindow::open() {
                          surfaceHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) throw noDisplay("cannot create a window");
     SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
-    presenter_ = std::make_unique<SurfacePresenter>(window_);
+    presenter_ = X11ShmPresenter::create(window_);
+    if (presenter_ == nullptr) {
+        presenter_ = std::make_unique<SurfacePresenter>(window_);
+        onSdlSurface_ = true;
+    }
     if (!fetchPixels()) {
         const std::string failure = SDL_GetError();
         close();
         throw noDisplay("cannot draw into the window", failure);
     }
+    // The presenter may have made its pixels already, to know that it can.
+    layout_ = layoutSurface(presenter_->target().width, presenter_->target().height);
     redrawDue_ = true;
     SDL_ShowWindow(window_);
 }
 
 void SdlWindow::close() {
     presenter_.reset();
+    onSdlSurface_ = false;
     if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
     window_ = nullptr;
 }
@@ -85,7 +93,14 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
 }
 
 bool SdlWindow::fetchPixels() {
-    switch (presenter_->fetch()) {
+    WindowPresenter::Pixels pixels = presenter_->fetch();
+    // Without a shared image at the window's new size, SDL's own surface serves from now on.
+    if (pixels == WindowPresenter::Pixels::Unavailable && !onSdlSurface_) {
+        presenter_ = std::make_unique<SurfacePresenter>(window_);
+        onSdlSurface_ = true;
+        pixels = presenter_->fetch();
+    }
+    switch (pixels) {
         case WindowPresenter::Pixels::Kept: return true;
         case WindowPresenter::Pixels::New:
             layout_ = layoutSurface(presenter_->target().width, presenter_->target().height);
@@ -94,6 +109,10 @@ bool SdlWindow::fetchPixels() {
         case WindowPresenter::Pixels::Unavailable: break;
     }
     return false;
+}
+
+void SdlWindow::notice(const SDL_SysWMmsg& message) {
+    if (presenter_ != nullptr) presenter_->notice(message);
 }
 
 PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) const {

@@ -1,9 +1,10 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
-// the window's pixels, which a presenter lends and shows (SDL's window surface). A refresh
-// converts and uploads only the tiles that changed since the last one, and presents nothing when
-// nothing changed.
+// the window's pixels, which a presenter lends and shows: on a local X server an image in shared
+// memory of our own, elsewhere (and without room for that image) the window surface SDL
+// provides. A refresh converts and uploads only the tiles that changed since the last one, and
+// presents nothing when nothing changed.
 
 #include <memory>
 #include <span>
@@ -15,6 +16,7 @@
 class DisplaySurface;
 struct SDL_Window;
 struct SDL_Rect;
+struct SDL_SysWMmsg;
 
 class SdlWindow {
 public:
@@ -34,6 +36,8 @@ public:
     // The window's contents were lost or rescaled: the next refresh draws all of it again.
     void invalidate() { redrawDue_ = true; }
     void toggleFullscreen();
+    // An event of the display server's own, as SDL passes it on.
+    void notice(const SDL_SysWMmsg& message);
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
@@ -47,6 +51,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPresenter> presenter_;
+    bool onSdlSurface_ = false;  // the presenter is SDL's window surface
     SurfaceLayout layout_{};
     PixelPalette colours_{};
     // What the window's pixels show, so that a refresh converts only the pixels that differ.
