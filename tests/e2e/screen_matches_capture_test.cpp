@@ -129,9 +129,9 @@ int differences(const Screenshot& shot, int left, int top, const CapturedFrame& 
     return count;
 }
 
-class ScreenMatchesCapture : public ::testing::TestWithParam<ServerCase> {};
+class IntroScreenOnXvfb : public ::testing::TestWithParam<ServerCase> {};
 
-TEST_P(ScreenMatchesCapture, AStillMomentOfTheStarSceneIsTheCapturedFrame) {
+TEST_P(IntroScreenOnXvfb, AStillMomentOfTheStarSceneIsTheCapturedFrame) {
     const ServerCase& server = GetParam();
     XvfbServer x(server.screen, server.arguments);
     if (!x.available()) GTEST_SKIP() << "Xvfb is not installed";
@@ -187,7 +187,7 @@ TEST_P(ScreenMatchesCapture, AStillMomentOfTheStarSceneIsTheCapturedFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Servers, ScreenMatchesCapture,
+    Servers, IntroScreenOnXvfb,
     ::testing::Values(
         ServerCase{"SharedMemory", "1024x768x24", {}, "MIT-SHM", "", {8, 8, 8}},
         ServerCase{"WithoutSharedMemory", "1024x768x24", {"-extension", "MIT-SHM"}, "", "MIT-SHM", {8, 8, 8}},

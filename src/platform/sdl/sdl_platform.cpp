@@ -86,7 +86,7 @@ struct SdlPlatform::State {
     void pumpEvents();
     // Window events are fetched once a retrace tick, the first time the poll comes after it
     // begins: a key pressed during a frame is seen as the next one begins. With the clock
-    // stopped (the error report's prompt) they are fetched at every call.
+    // stopped they are fetched at every call.
     void pumpEventsOncePerTick() {
         const std::uint64_t tick = clock.serial();
         if (tick == pumpedTick && clock.running()) return;
