@@ -119,7 +119,8 @@ struct WaylandBuffers::Buffer {
     }
 };
 
-WaylandBuffers::WaylandBuffers(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+WaylandBuffers::WaylandBuffers(SDL_Window* window, std::unique_ptr<Connection> connection)
+    : window_(window), connection_(std::move(connection)) {}
 
 WaylandBuffers::~WaylandBuffers() {
     buffers_.clear();  // before the queue they are on
@@ -148,7 +149,7 @@ std::unique_ptr<WaylandBuffers> WaylandBuffers::create(SDL_Window* window) {
     wl_registry_add_listener(c.registry, &registryListener, &c.shm);
     // The globals are announced in answer; once, when the window opens.
     if (wl_display_roundtrip_queue(c.display, c.queue) < 0 || c.shm == nullptr) return nullptr;
-    return std::unique_ptr<WaylandBuffers>(new (std::nothrow) WaylandBuffers(std::move(connection)));
+    return std::unique_ptr<WaylandBuffers>(new (std::nothrow) WaylandBuffers(window, std::move(connection)));
 }
 
 bool WaylandBuffers::resize(int width, int height) {
@@ -157,7 +158,7 @@ bool WaylandBuffers::resize(int width, int height) {
     target_ = PixelTarget{};
     if (width <= 0 || height <= 0) return false;
     try {
-        image_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), mapRgb(0, 0, 0));
+        image_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), pixelOf(0, 0, 0));
     } catch (const std::bad_alloc&) {
         image_.clear();
         return false;
@@ -167,7 +168,17 @@ bool WaylandBuffers::resize(int width, int height) {
     return true;
 }
 
-std::uint32_t WaylandBuffers::mapRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+WindowPresenter::Pixels WaylandBuffers::fetch() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (target_.pixels != nullptr && width == target_.width && height == target_.height) return Pixels::Kept;
+    if (resize(width, height)) return Pixels::New;
+    SDL_OutOfMemory();
+    return Pixels::Unavailable;
+}
+
+std::uint32_t WaylandBuffers::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
     return 0xFF000000u | std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | std::uint32_t{blue};
 }
 
@@ -222,7 +233,7 @@ void WaylandBuffers::bringUpToDate(Buffer& buffer, std::span<const SDL_Rect> rec
     buffer.missedAll = false;
 }
 
-bool WaylandBuffers::put(std::span<const SDL_Rect> rects) {
+bool WaylandBuffers::present(std::span<const SDL_Rect> rects) {
     Connection& c = *connection_;
     if (target_.pixels == nullptr || wl_display_get_error(c.display) != 0) return false;
     Buffer* buffer = releasedBuffer();

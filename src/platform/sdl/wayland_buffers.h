@@ -15,37 +15,41 @@
 #include <vector>
 
 #include "platform/sdl/window_pixels.h"
+#include "platform/sdl/window_presenter.h"
 
 struct SDL_Window;
 struct SDL_Rect;
 
-class WaylandBuffers {
+class WaylandBuffers : public WindowPresenter {
 public:
     // Null unless the window is on Wayland and the compositor shares memory.
     static std::unique_ptr<WaylandBuffers> create(SDL_Window* window);
-    ~WaylandBuffers();
+    ~WaylandBuffers() override;
     WaylandBuffers(const WaylandBuffers&) = delete;
     WaylandBuffers& operator=(const WaylandBuffers&) = delete;
 
-    // Makes the pixels `width` x `height` when they are not; returns false when there is no
-    // memory for them. New pixels are black until drawn.
-    bool resize(int width, int height);
-    const PixelTarget& target() const { return target_; }
+    // The pixels at the window's size; new ones are black until drawn.
+    Pixels fetch() override;
+    const PixelTarget& target() const override { return target_; }
     // The value of a colour in the buffers' pixel format (XRGB8888).
-    static std::uint32_t mapRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    // Shows the target's rectangles: copies them into a released buffer, damages them and commits.
-    // False when the compositor's connection has failed.
-    bool put(std::span<const SDL_Rect> rects);
+    std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const override;
+    // Copies the target's rectangles into a released buffer, damages them and commits. False
+    // when the compositor's connection has failed.
+    bool present(std::span<const SDL_Rect> rects) override;
 
 private:
     struct Connection;
     struct Buffer;
-    explicit WaylandBuffers(std::unique_ptr<Connection> connection);
+    WaylandBuffers(SDL_Window* window, std::unique_ptr<Connection> connection);
+
+    // Makes the pixels `width` x `height`; false when there is no memory for them.
+    bool resize(int width, int height);
 
     Buffer* releasedBuffer();
     void bringUpToDate(Buffer& buffer, std::span<const SDL_Rect> rects);
     void copyRect(const Buffer& buffer, const SDL_Rect& rect) const;
 
+    SDL_Window* window_;
     std::unique_ptr<Connection> connection_;
     std::vector<std::unique_ptr<Buffer>> buffers_;
     std::vector<std::uint32_t> image_;
