@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include "numeric/error_stop.h"
 #include "numeric/file_descriptor.h"
 
 namespace {
@@ -81,4 +84,33 @@ bool writeToStandardOutput(std::string_view text) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+std::string causeLine(const StopCause& cause, const std::string& folder) {
+    const std::string advice = cause.advice.empty()
+                                   ? "zarizuda-assets check " + folder + " lists what the intro needs"
+                                   : cause.advice;
+    // A name with a folder of its own (the game's "./ruk") is shown by its last part.
+    const std::string file = std::filesystem::path(cause.file).filename().string();
+    return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
+}
+
+std::string currentFolder() {
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    return error ? std::string(".") : folder.string();
+}
+
+void writeCauseLine(std::string_view line) {
+    BrokenPipeAsError pipeGuard;
+    for (const std::string_view piece : {line, std::string_view("\n")}) {
+        std::size_t written = 0;
+        while (written < piece.size()) {
+            const ssize_t n = retryInterrupted(
+                [&] { return ::write(STDERR_FILENO, piece.data() + written, piece.size() - written); });
+            if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
+            if (n <= 0) return;
+            written += static_cast<std::size_t>(n);
+        }
+    }
 }

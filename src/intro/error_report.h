@@ -5,6 +5,7 @@
 #include <string_view>
 
 class ErrorStop;
+struct StopCause;
 
 // The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
 std::string reportLine(const std::string& message, const std::string& location);
@@ -15,3 +16,11 @@ void writeErrorReport(std::string_view message, std::string_view location);
 // Writes all of text to standard output; false when it was closed, broken, full or took nothing
 // for two seconds (the rest is dropped then, and SIGPIPE never ends the program).
 bool writeToStandardOutput(std::string_view text);
+
+// The line beside the report that names the file at fault: "zarizuda: FILE: PROBLEM in FOLDER
+// (ADVICE)" without its line end. Without advice of its own it points to the folder's check.
+std::string causeLine(const StopCause& cause, const std::string& folder);
+// The folder the intro runs in, where it looks for its files.
+std::string currentFolder();
+// Writes the line and a line end to standard error, as far as it takes them.
+void writeCauseLine(std::string_view line);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -22,6 +23,18 @@
 namespace {
 
 constexpr const char* fontFileName = "obli.fnt";
+
+// The credits are drawn in letters A to Z, glyphs 1 to 26: a font that stops short of one fails
+// the credit line that needs it.
+std::optional<StopCause> missingLetterCause(const BitmapFont& font, std::string_view message) {
+    if (message != errors::illegalFunctionCall) return std::nullopt;
+    const float stride = glyphStride(font.glyphWidth(), font.glyphHeight());
+    if (font.holds(glyphStartElement(26.0f, stride))) return std::nullopt;
+    return StopCause{fontFileName,
+                     "holds " + std::to_string(roundToInt(font.glyphCount())) +
+                         " glyphs, but the credits need all 26 letters A to Z",
+                     "make it again with zarizuda-assets font"};
+}
 
 // Step 20 after the check: the sound silenced and emptied, the display returned. Without a
 // runtime (it could not be made) only the platform is there to shut down.
@@ -95,7 +108,10 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
         step([&] {
             rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); });
         }),
-        step([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); }),
+        step([&] {
+            withCause([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); },
+                      [&](std::string_view message) { return missingLetterCause(rt.font, message); });
+        }),
         step([&] { rt.surface.clear(); }),
         step([&] { blackOut(rt.surface); }),
         step([&] { putPicture(rt.surface, rt.picture); }),
@@ -137,17 +153,18 @@ std::string_view messageFor(const std::system_error& failure) {
 // viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
 // way out. A signal that came first wins: no report, and its own status.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
-                  const ReportViewer& showReport) {
+                  const ReportViewer& showReport, const std::string& cause = {}) {
     releaseMemoryReserve();
     if (const int status = platform.signalledExitStatus(); status != 0) {
         shutDown(platform, runtime);
         return status;
     }
     writeErrorReport(message, location);
+    if (!cause.empty()) writeCauseLine(cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
     if (showReport && runtime != nullptr)
-        showReport(*runtime, reportLine(std::string(message), std::string(location)));
+        showReport(*runtime, reportLine(std::string(message), std::string(location)), cause);
     if (platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
@@ -185,7 +202,9 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
         runtime = std::make_unique<Runtime>(platform);
         return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport);
+        // Made before the reserve goes back: a stop without a cause allocates nothing here.
+        const std::string cause = stop.cause() ? causeLine(*stop.cause(), currentFolder()) : std::string();
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport, cause);
     } catch (const std::bad_alloc&) {
         return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
     } catch (const std::system_error& failure) {

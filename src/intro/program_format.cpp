@@ -79,6 +79,24 @@ std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t
     return ProgramHeaderTable{header.e_phoff, header.e_phentsize, header.e_phnum};
 }
 
+std::string elfMismatch(std::span<const std::uint8_t> head) {
+    if (elfForThisMachine(head)) return "";
+    if (head.size() < sizeof(ElfW(Ehdr))) return "is an ELF file cut short inside its header";
+    if (head[EI_CLASS] != thisClass)
+        return head[EI_CLASS] == ELFCLASS32 ? "is a 32-bit program, made for another machine"
+                                            : "is a program of another word size, made for another machine";
+    if (head[EI_DATA] != thisByteOrder)
+        return "is a program of the other byte order, made for another machine";
+    if (head[EI_VERSION] != EV_CURRENT) return "is an ELF file of an unknown version";
+    const auto header = copiedFrom<ElfW(Ehdr)>(head);
+    if (header.e_machine != thisMachine)
+        return "is a program made for another machine (ELF machine " + std::to_string(header.e_machine) +
+               ", this one is " + std::to_string(thisMachine) + ")";
+    if (header.e_type != ET_EXEC && header.e_type != ET_DYN)
+        return "is an ELF file that is not a program (an object file or a core dump)";
+    return "is an ELF program whose table of program headers is damaged";
+}
+
 std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry) {
     if (entry.size() < sizeof(ElfW(Phdr))) return std::nullopt;
     const auto programHeader = copiedFrom<ElfW(Phdr)>(entry);

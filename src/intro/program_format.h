@@ -24,6 +24,9 @@ struct ProgramHeaderTable {
     std::size_t count;
 };
 std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t> head);
+// Why an ELF head is not one for this machine, in plain words ("is a 32-bit program"); empty
+// when it is.
+std::string elfMismatch(std::span<const std::uint8_t> head);
 
 // The path of the program loader that an entry of that table names (PT_INTERP): its file offset
 // and size. none for any other kind of entry.

@@ -101,8 +101,9 @@ struct BadInput {
     const char* name;
     Runner runner;
     Preparation prepare;
-    const char* message;        // the report's message; nullptr: no error stop, the game is handed over
-    bool unprivileged = false;  // an unreadable file: run without root's rights, which read anything
+    const char* message;            // the report's message; nullptr: no error stop, the game is handed over
+    const char* problem = nullptr;  // how the line on standard error that names the file begins
+    bool unprivileged = false;      // an unreadable file: run without root's rights, which read anything
 };
 
 // GoogleTest names a case by this instead of dumping its bytes.
@@ -147,39 +148,49 @@ std::vector<BadInput> fontCases() {
     using introfolder::font;
     const Runner r = Runner::DummyDisplay;
     return {
-        {"FontMissing", r, removing(font), fileNotFound},
-        {"FontEmpty", r, writing(font, [] { return Bytes{}; }), badFileMode},
-        {"FontOneByte", r, writing(font, [] { return Bytes{0xFD}; }), badFileMode},
-        {"FontWrongIdentifier", r, writing(font, [] { return withFirstByte(::font(), 0xFE); }), badFileMode},
-        {"FontHeaderOnly", r, writing(font, [] { return firstBytes(::font(), headerSize); }), badFileMode},
+        {"FontMissing", r, removing(font), fileNotFound, "no such file"},
+        {"FontEmpty", r, writing(font, [] { return Bytes{}; }), badFileMode, "is empty"},
+        {"FontOneByte", r, writing(font, [] { return Bytes{0xFD}; }), badFileMode,
+         "ends inside its 7-byte header"},
+        {"FontWrongIdentifier", r, writing(font, [] { return withFirstByte(::font(), 0xFE); }), badFileMode,
+         "is not a memory-image file"},
+        {"FontHeaderOnly", r, writing(font, [] { return firstBytes(::font(), headerSize); }), badFileMode,
+         "ends before the "},
         {"FontLengthPastTheEnd", r, writing(font, [] { return firstBytes(::font(), ::font().size() - 100); }),
-         badFileMode},
+         badFileMode, "ends before the "},
         // The first load goes into 60000 bytes: a longer file is refused before anything is written.
         {"FontLengthPastTheBuffer", r, writing(font, [] { return memoryImage(Bytes(60004, 0)); }),
-         badFileMode},
+         badFileMode, "says it holds 60004 bytes, more than the 60000 the intro reads it into"},
         // The second load goes into the array its header sizes: one glyph's worth.
         {"FontLongerThanItsHeaderSays", r, writing(font, [] { return withFontElement(::font(), 3, 1.0f); }),
-         badFileMode},
-        {"FontWidthNaN", r, writing(font, [] { return withFontElement(::font(), 1, notANumber); }), overflow},
-        {"FontHeightNaN", r, writing(font, [] { return withFontElement(::font(), 2, notANumber); }),
-         overflow},
-        {"FontCountNaN", r, writing(font, [] { return withFontElement(::font(), 3, notANumber); }), overflow},
-        {"FontWidthHuge", r, writing(font, [] { return withFontElement(::font(), 1, 1e30f); }), overflow},
-        {"FontCountHuge", r, writing(font, [] { return withFontElement(::font(), 3, 1e9f); }), overflow},
+         badFileMode, "holds more glyph data than its header's glyph count (1) takes"},
+        {"FontWidthNaN", r, writing(font, [] { return withFontElement(::font(), 1, notANumber); }), overflow,
+         "its header's glyph width nan,"},
+        {"FontHeightNaN", r, writing(font, [] { return withFontElement(::font(), 2, notANumber); }), overflow,
+         "its header's glyph width 7, height nan"},
+        {"FontCountNaN", r, writing(font, [] { return withFontElement(::font(), 3, notANumber); }), overflow,
+         "its header's glyph width 7, height 15 and count nan are not numbers"},
+        {"FontWidthHuge", r, writing(font, [] { return withFontElement(::font(), 1, 1e30f); }), overflow,
+         "its header's glyph width 1e+30,"},
+        {"FontCountHuge", r, writing(font, [] { return withFontElement(::font(), 3, 1e9f); }), overflow,
+         "its header's glyph width 7, height 15 and count 1e+09 are not numbers"},
         // 300 glyphs of 68 elements: 20404 elements, past the 16384 an array may have.
         {"FontCountPastTheLargestArray", r,
-         writing(font, [] { return withFontElement(::font(), 3, 300.0f); }), subscript},
-        {"FontCountNegative", r, writing(font, [] { return withFontElement(::font(), 3, -1.0f); }),
-         subscript},
-        {"FontWidthNegative", r, writing(font, [] { return withFontElement(::font(), 1, -9.0f); }),
-         subscript},
+         writing(font, [] { return withFontElement(::font(), 3, 300.0f); }), subscript,
+         "its header's glyph width 7, height 15 and count 300 make no font of 1 to 16384 elements"},
+        {"FontCountNegative", r, writing(font, [] { return withFontElement(::font(), 3, -1.0f); }), subscript,
+         "its header's glyph width 7, height 15 and count -1 make no font"},
+        {"FontWidthNegative", r, writing(font, [] { return withFontElement(::font(), 1, -9.0f); }), subscript,
+         "its header's glyph width -9, height 15 and count"},
         // The first credit line, about a second into the star scene, needs "M", glyph 13.
-        {"FontOfTwelveGlyphs", r, writing(font, [] { return fontOfGlyphs(12); }), illegalCall},
+        {"FontOfTwelveGlyphs", r, writing(font, [] { return fontOfGlyphs(12); }), illegalCall,
+         "holds 12 glyphs, but the credits need all 26 letters A to Z"},
         // No data at all: the header reads as zeros, a font without glyphs, and the first letter
         // drawn lies outside it.
-        {"FontOfZeroLength", r, writing(font, [] { return memoryImage(Bytes{}); }), illegalCall},
-        {"FontIsADirectory", r, directoryFor(font), accessError},
-        {"FontUnreadable", r, unreadable(font), accessError, true},
+        {"FontOfZeroLength", r, writing(font, [] { return memoryImage(Bytes{}); }), illegalCall,
+         "holds 0 glyphs, but the credits need all 26 letters A to Z"},
+        {"FontIsADirectory", r, directoryFor(font), accessError, "is a folder, not a file"},
+        {"FontUnreadable", r, unreadable(font), accessError, "this user may not read it", true},
     };
 }
 
@@ -187,14 +198,20 @@ std::vector<BadInput> settingsCases() {
     using introfolder::settings;
     const Runner r = Runner::DummyDisplay;
     return {
-        {"SettingNaN", r, writing(settings, [] { return settingsHolding(notANumber); }), overflow},
-        {"SettingInfinity", r, writing(settings, [] { return settingsHolding(infinity); }), overflow},
-        {"SettingMinusInfinity", r, writing(settings, [] { return settingsHolding(-infinity); }), overflow},
-        {"Setting1e9", r, writing(settings, [] { return settingsHolding(1e9f); }), overflow},
-        {"Setting40000", r, writing(settings, [] { return settingsHolding(40000.0f); }), overflow},
-        {"SettingMinus40000", r, writing(settings, [] { return settingsHolding(-40000.0f); }), overflow},
-        {"SettingsIsADirectory", r, directoryFor(settings), accessError},
-        {"SettingsUnreadable", r, unreadable(settings), accessError, true},
+        {"SettingNaN", r, writing(settings, [] { return settingsHolding(notANumber); }), overflow,
+         "record 25 holds nan, which the intro cannot round to a 16-bit integer"},
+        {"SettingInfinity", r, writing(settings, [] { return settingsHolding(infinity); }), overflow,
+         "record 25 holds inf,"},
+        {"SettingMinusInfinity", r, writing(settings, [] { return settingsHolding(-infinity); }), overflow,
+         "record 25 holds -inf,"},
+        {"Setting1e9", r, writing(settings, [] { return settingsHolding(1e9f); }), overflow,
+         "record 25 holds 1e+09,"},
+        {"Setting40000", r, writing(settings, [] { return settingsHolding(40000.0f); }), overflow,
+         "record 25 holds 40000,"},
+        {"SettingMinus40000", r, writing(settings, [] { return settingsHolding(-40000.0f); }), overflow,
+         "record 25 holds -40000,"},
+        {"SettingsIsADirectory", r, directoryFor(settings), accessError, "is a folder, not a file"},
+        {"SettingsUnreadable", r, unreadable(settings), accessError, "this user may not read it", true},
     };
 }
 
@@ -235,28 +252,36 @@ std::vector<BadInput> pictureCases() {
         return writing(introfolder::picture, [w, h, data] { return memoryImage(imageBlock(w, h, data)); });
     };
     return {
-        {"PictureMissing", r, removing(picture), fileNotFound},
-        {"PictureEmpty", r, writing(picture, [] { return Bytes{}; }), badFileMode},
-        {"PictureOneByte", r, writing(picture, [] { return Bytes{0xFD}; }), badFileMode},
+        {"PictureMissing", r, removing(picture), fileNotFound, "no such file"},
+        {"PictureEmpty", r, writing(picture, [] { return Bytes{}; }), badFileMode, "is empty"},
+        {"PictureOneByte", r, writing(picture, [] { return Bytes{0xFD}; }), badFileMode,
+         "ends inside its 7-byte header"},
         {"PictureWrongIdentifier", r, writing(picture, [] { return withFirstByte(::picture(), 0xFE); }),
-         badFileMode},
+         badFileMode, "is not a memory-image file"},
         {"PictureHeaderOnly", r, writing(picture, [] { return firstBytes(::picture(), headerSize); }),
-         badFileMode},
+         badFileMode, "ends before the "},
         {"PictureLengthPastTheEnd", r,
-         writing(picture, [] { return firstBytes(::picture(), ::picture().size() - 1000); }), badFileMode},
+         writing(picture, [] { return firstBytes(::picture(), ::picture().size() - 1000); }), badFileMode,
+         "ends before the "},
         // The picture buffer holds 40000 bytes: a longer file is refused before anything is written.
-        {"PictureLengthPastTheBuffer", r, block(1, 1, 40001 - 4), badFileMode},
-        {"PictureWidth0", r, block(0, 10, 0), illegalCall},
-        {"PictureHeight0", r, block(10, 0, 0), illegalCall},
+        {"PictureLengthPastTheBuffer", r, block(1, 1, 40001 - 4), badFileMode,
+         "says it holds 40001 bytes, more than the 40000 the intro reads it into"},
+        {"PictureWidth0", r, block(0, 10, 0), illegalCall,
+         "holds a picture of 0 x 10 pixels, which is empty"},
+        {"PictureHeight0", r, block(10, 0, 0), illegalCall,
+         "holds a picture of 10 x 0 pixels, which is empty"},
         // At (200, 100) the surface takes at most 440 columns and 380 rows.
-        {"PictureTooWide", r, block(441, 1, planeBytes(441, 1)), illegalCall},
-        {"PictureTooHigh", r, block(8, 381, planeBytes(8, 381)), illegalCall},
+        {"PictureTooWide", r, block(441, 1, planeBytes(441, 1)), illegalCall,
+         "holds a picture 441 pixels wide, too wide: at column 200 the screen takes at most 440"},
+        {"PictureTooHigh", r, block(8, 381, planeBytes(8, 381)), illegalCall,
+         "holds a picture 381 rows high, too high: at row 100 the screen takes at most 380"},
         // 440 x 380 fits the surface, but its 83604 bytes are more than the buffer holds.
-        {"PictureLargerThanTheBuffer", r, block(440, 380, 0), illegalCall},
+        {"PictureLargerThanTheBuffer", r, block(440, 380, 0), illegalCall,
+         "holds a picture of 440 x 380 pixels, whose 83604 bytes are more than the 40000"},
         // Rows the file does not hold come from the zeroed buffer: the largest block that fits.
         {"PictureWidestThatFits", r, block(440, 22, 0), nullptr},
-        {"PictureIsADirectory", r, directoryFor(picture), accessError},
-        {"PictureUnreadable", r, unreadable(picture), accessError, true},
+        {"PictureIsADirectory", r, directoryFor(picture), accessError, "is a folder, not a file"},
+        {"PictureUnreadable", r, unreadable(picture), accessError, "this user may not read it", true},
         {"EverythingValid", r, nothing(), nullptr},
     };
 }
@@ -265,12 +290,13 @@ std::vector<BadInput> gameCases() {
     using introfolder::game;
     const Runner r = Runner::XServer;
     return {
-        {"GameMissing", r, removing(game), fileNotFound},
-        {"GameIsADirectory", r, directoryFor(game), accessError},
+        {"GameMissing", r, removing(game), fileNotFound, "no such file"},
+        {"GameIsADirectory", r, directoryFor(game), accessError, "is a folder, not a file"},
         {"GameNotExecutable", r, ::game("#!/bin/sh\necho started > game-started\n", notExecutable),
-         accessError},
-        {"GameNotAProgram", r, ::game("echo started > game-started\n", executable), accessError},
-        {"PictureMissingInTheWindow", r, removing(introfolder::picture), fileNotFound},
+         accessError, "is not executable"},
+        {"GameNotAProgram", r, ::game("echo started > game-started\n", executable), accessError,
+         "is of an unknown format"},
+        {"PictureMissingInTheWindow", r, removing(introfolder::picture), fileNotFound, "no such file"},
         {"GameStarted", r, nothing(), nullptr},
     };
 }
@@ -308,7 +334,10 @@ ChildResult runOnDummyDisplay(const IntroFolder& folder, bool unprivileged) {
     Command command{builtProgram("zarizuda"), {}};
     if (unprivileged) command = withoutRootsRights(folder, command);
     return runChild(command.program, command.arguments,
-                    {.directory = folder.path(), .environment = dummyDrivers(), .unset = displayVariables()},
+                    {.directory = folder.path(),
+                     .environment = dummyDrivers(),
+                     .unset = displayVariables(),
+                     .captureErrors = true},
                     30s);
 }
 
@@ -316,15 +345,18 @@ ChildResult runInCapture(const IntroFolder& folder, bool unprivileged) {
     Command command{builtProgram("zarizuda-capture"),
                     {"--dir", folder.path().string(), "--keys", "2,4", "--clock", "43200"}};
     if (unprivileged) command = withoutRootsRights(folder, command);
-    return runChild(command.program, command.arguments,
-                    {.directory = folder.path(), .environment = {}, .unset = displayVariables()}, 60s);
+    return runChild(
+        command.program, command.arguments,
+        {.directory = folder.path(), .environment = {}, .unset = displayVariables(), .captureErrors = true},
+        60s);
 }
 
 ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x) {
     ChildProcess intro(builtProgram("zarizuda"), {},
                        {.directory = folder.path(),
                         .environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}},
-                        .unset = displayVariables()});
+                        .unset = displayVariables(),
+                        .captureErrors = true});
     ChildResult result;
     if (const auto window = x.findWindow("zarizuda", 15000)) {
         // A key a second until the run ends: one ends the star scene, the next the orbit scene,
@@ -337,7 +369,27 @@ ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x) {
     }
     if (!result.status) result.status = intro.waitFor(30s);
     result.output = intro.output();
+    result.errors = intro.errors();
     return result;
+}
+
+// The file a case damages, by the start of its name.
+std::string fileOf(const std::string& caseName) {
+    if (caseName.starts_with("Font")) return introfolder::font;
+    if (caseName.starts_with("Setting")) return introfolder::settings;
+    if (caseName.starts_with("Picture")) return introfolder::picture;
+    return introfolder::game;
+}
+
+// Standard error is one line that names the file and the folder, says what is wrong and what to do.
+void expectCauseLine(const std::string& errors, const std::string& file, const std::string& problem,
+                     const std::filesystem::path& folder) {
+    const std::string start = "zarizuda: " + file + ": " + problem;
+    EXPECT_EQ(errors.substr(0, start.size()), start) << "standard error: " << errors;
+    const std::string place = " in " + fs::canonical(folder).string() + " (";
+    EXPECT_NE(errors.find(place), std::string::npos) << "the folder is not named: " << errors;
+    EXPECT_TRUE(errors.ends_with(")\n")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
 }
 
 class BadInputRun : public ::testing::TestWithParam<BadInput> {
@@ -368,6 +420,8 @@ protected:
             EXPECT_TRUE(std::regex_match(run.output, reportOf(c.message)))
                 << "expected the report of \"" << c.message << "\", got: " << run.output;
             EXPECT_FALSE(folder.gameStarted());
+            ASSERT_NE(c.problem, nullptr);
+            expectCauseLine(run.errors, fileOf(c.name), c.problem, folder.path());
         } else if (c.runner == Runner::Capture) {
             EXPECT_EQ(*run.status, 0) << run.output;
             EXPECT_EQ(run.output, "hand-off: ./ruk\n");

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include <unistd.h>
+
 #include "asset_error.h"
 #include "font_check.h"
 #include "intro/hand_off.h"
@@ -33,24 +35,32 @@ void checkFont(const fs::path& folder, Findings& findings) {
     }
 }
 
-std::string settingProblem(std::string_view message) {
-    const std::string stop =
-        " (the intro stops with \"" + std::string(message) + "\" when it reads the setting)";
-    if (message == errors::overflow)
-        return std::string(settingsFileName) +
-               ": record 25 holds a value the intro cannot round to a 16-bit integer; "
-               "write it with zarizuda-assets settings ruk.set VALUE, VALUE from -32768 to 32767" +
-               stop;
-    if (message == errors::permissionDenied)
-        return std::string(settingsFileName) + ": another program is writing it; let that program finish" +
-               stop;
-    return std::string(settingsFileName) + ": cannot be read; make it a readable file, not a folder" + stop;
+// A problem in the intro's own words: what is wrong, what to do, and how the intro stops.
+std::string stopProblem(const char* name, const ErrorStop& stop, std::string_view when,
+                        std::string_view fallbackAdvice) {
+    const std::string problem = stop.cause() ? stop.cause()->problem : "cannot be used";
+    const std::string advice =
+        stop.cause() && !stop.cause()->advice.empty() ? stop.cause()->advice : std::string(fallbackAdvice);
+    return std::string(name) + ": " + problem + "; " + advice + " (the intro stops with \"" + stop.message() +
+           "\" " + std::string(when) + ")";
 }
 
+std::string settingProblem(const ErrorStop& stop) {
+    return stopProblem(settingsFileName, stop, "when it reads the setting", "make it a readable file");
+}
+
+// The intro creates a missing file, which takes a folder this user may write into.
+bool creatableIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 void checkSettings(const fs::path& folder, Findings& findings) {
     const fs::path file = folder / settingsFileName;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(file, error))) {
+        if (!creatableIn(folder)) {
+            ErrorStop stop(std::string(errors::pathFileAccess), std::source_location::current());
+            stop.addCause(missingAndNotCreatable(settingsFileName));
+            findings.problems.push_back(settingProblem(stop));
+            return;
+        }
         findings.summary.push_back(std::string(settingsFileName) +
                                    " missing, would be created empty: setting 0, no stars and no dots");
         return;
@@ -67,7 +77,7 @@ void checkSettings(const fs::path& folder, Findings& findings) {
     try {
         setting = readSettings(file.string());
     } catch (const ErrorStop& stop) {
-        findings.problems.push_back(settingProblem(stop.message()));
+        findings.problems.push_back(settingProblem(stop));
         return;
     }
     const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
@@ -89,10 +99,8 @@ void checkGame(const fs::path& folder, Findings& findings) {
     try {
         checkGameProgram((folder / gameName).string());
     } catch (const ErrorStop& stop) {
-        findings.problems.push_back(std::string(gameName) +
-                                    ": is not a program the intro can start; make it an executable "
-                                    "file (ELF or #!) (the intro stops with \"" +
-                                    stop.message() + "\" at the hand-off)");
+        findings.problems.push_back(
+            stopProblem(gameName, stop, "at the hand-off", "make it an executable file (ELF or #!)"));
     }
 }
 
