@@ -53,6 +53,9 @@ int openSettings(const std::string& fileName) {
     // look, and no more.
     const int again = openWithoutWaiting(fileName.c_str(), O_RDONLY);
     if (again >= 0) return again;
+    if (errno == ENOENT)
+        stopWithError(errors::pathFileAccess, {fileName, "is a link to a file that does not exist",
+                                               "remove the link, or make the file it points to"});
     stopForErrno(fileName, errno);
 }
 

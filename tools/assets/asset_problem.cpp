@@ -37,18 +37,20 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
 
 std::size_t dataLength(const std::vector<std::uint8_t>& file) { return byte_order::readLe16(file, 5); }
 
-std::optional<AssetProblem> unreadable(std::string_view message, const std::string& what,
+std::optional<AssetProblem> unreadable(const ErrorStop& stop, const std::string& what,
                                        const std::string& step) {
+    const std::string_view message = stop.message();
+    const bool notAboutContent = message == errors::fileNotFound || message == errors::pathNotFound ||
+                                 message == errors::pathFileAccess || message == errors::permissionDenied ||
+                                 message == errors::tooManyFiles;
+    if (!notAboutContent) return std::nullopt;
     if (message == errors::fileNotFound)
         return AssetProblem{"is missing", "put the " + what + " there", std::string(message), step};
-    if (message == errors::pathNotFound)
-        return AssetProblem{"is in a folder that does not exist", "make the folder", std::string(message),
-                            step};
-    if (message == errors::pathFileAccess || message == errors::permissionDenied ||
-        message == errors::tooManyFiles)
-        return AssetProblem{"cannot be read", "make it a readable file, not a folder", std::string(message),
-                            step};
-    return std::nullopt;
+    if (stop.cause())
+        return AssetProblem{stop.cause()->problem,
+                            stop.cause()->advice.empty() ? "make it a readable file" : stop.cause()->advice,
+                            std::string(message), step};
+    return AssetProblem{"cannot be read", "make it a readable file", std::string(message), step};
 }
 
 std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room,

@@ -65,14 +65,7 @@ void checkSettings(const fs::path& folder, Findings& findings) {
                                    " missing, would be created empty: setting 0, no stars and no dots");
         return;
     }
-    // The intro keeps trying to create the missing file behind a dangling link and never goes on.
-    if (!fs::exists(fs::status(file, error))) {
-        findings.problems.push_back(
-            std::string(settingsFileName) +
-            ": is a link to a file that does not exist; remove the "
-            "link or create its target (the intro waits for ever when it reads the setting)");
-        return;
-    }
+    // What is there is read as the intro reads it, which never creates a file behind a link.
     std::int16_t setting = 0;
     try {
         setting = readSettings(file.string());

@@ -46,9 +46,10 @@ AssetProblem tooLargeForBuffer(int width, int height, const std::string& message
             fewerRowsAdvice(width), message, step};
 }
 
-AssetProblem explainPicture(const std::filesystem::path& file, std::string_view message,
+AssetProblem explainPicture(const std::filesystem::path& file, const ErrorStop& stopped,
                             const std::vector<std::uint8_t>& buffer) {
-    if (auto problem = unreadable(message, "picture", loadingPicture())) return *problem;
+    if (auto problem = unreadable(stopped, "picture", loadingPicture())) return *problem;
+    const std::string_view message = stopped.message();
     const std::vector<std::uint8_t> bytes = bytesOf(file);
     if (message == errors::badFileMode) {
         if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes &&
@@ -95,7 +96,7 @@ PictureVerdict checkPictureFile(const std::filesystem::path& file) {
     try {
         putPicture(*surface, buffer, file.string());
     } catch (const ErrorStop& stop) {
-        return {{}, explainPicture(file, stop.message(), buffer)};
+        return {{}, explainPicture(file, stop, buffer)};
     }
     const int width = byte_order::readLe16(buffer, 0);
     const int height = byte_order::readLe16(buffer, 2);
