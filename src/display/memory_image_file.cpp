@@ -37,6 +37,10 @@ std::string_view openFailureMessage(int error, const std::string& fileName) {
 StopCause openFailure(int error, const std::string& fileName) {
     if (error == ENOENT && !parentDirectoryExists(fileName))
         return {fileName, "its folder does not exist", ""};
+    struct stat link {};
+    if (error == ENOENT && ::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return {fileName, "is a link to a file that does not exist",
+                "remove the link, or make the file it points to"};
     return openFailureCause(fileName, error);
 }
 

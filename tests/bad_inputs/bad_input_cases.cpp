@@ -306,8 +306,11 @@ ChildResult runInCapture(const IntroFolder& folder, bool unprivileged, const std
         60s);
 }
 
-ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, const std::string& programs) {
-    ChildProcess intro(programIn(programs, "zarizuda"), {},
+ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, bool unprivileged,
+                         const std::string& programs) {
+    Command command{programIn(programs, "zarizuda"), {}};
+    if (unprivileged) command = withoutRootsRights(folder, command);
+    ChildProcess intro(command.program, command.arguments,
                        {.directory = folder.path(),
                         .environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}},
                         .unset = displayVariables(),

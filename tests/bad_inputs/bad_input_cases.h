@@ -51,5 +51,5 @@ Command withoutRootsRights(const IntroFolder& folder, Command command);
 // kept apart.
 ChildResult runOnDummyDisplay(const IntroFolder& folder, bool unprivileged, const std::string& programs = {});
 ChildResult runInCapture(const IntroFolder& folder, bool unprivileged, const std::string& programs = {});
-// As the user that runs the test: the X server is its own.
-ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, const std::string& programs = {});
+ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, bool unprivileged = false,
+                         const std::string& programs = {});

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 zeroWidthBlock,
                 {"bsv2png", "@in.bsv", "@out.png"},
                 "holds an empty image block of 0 x 1"},
-        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: is missing"},
+        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: no such file"},
         Refusal{"BlockWiderThanTheSurface",
                 blockWiderThanTheSurface,
                 {"bsv2png", "@in.bsv", "@out.png"},

@@ -44,12 +44,15 @@ std::optional<AssetProblem> unreadable(const ErrorStop& stop, const std::string&
                                  message == errors::pathFileAccess || message == errors::permissionDenied ||
                                  message == errors::tooManyFiles;
     if (!notAboutContent) return std::nullopt;
-    if (message == errors::fileNotFound)
-        return AssetProblem{"is missing", "put the " + what + " there", std::string(message), step};
+    const std::string putItThere = "put the " + what + " there";
+    if (message == errors::fileNotFound && stop.cause() && stop.cause()->advice.empty())
+        return AssetProblem{stop.cause()->problem, putItThere, std::string(message), step};
     if (stop.cause())
         return AssetProblem{stop.cause()->problem,
                             stop.cause()->advice.empty() ? "make it a readable file" : stop.cause()->advice,
                             std::string(message), step};
+    if (message == errors::fileNotFound)
+        return AssetProblem{"is missing", putItThere, std::string(message), step};
     return AssetProblem{"cannot be read", "make it a readable file", std::string(message), step};
 }
 
