@@ -65,10 +65,30 @@ std::string errorReport(const std::string& message, const std::string& location)
     return std::string(lineBreak) + reportLine(message, location) + std::string(lineBreak);
 }
 
-void writeErrorReport(std::string_view message, std::string_view location) {
+namespace {
+
+// The line and a line end to standard error, as far as it takes them.
+void writeCauseLine(std::string_view line) {
+    BrokenPipeAsError pipeGuard;
+    for (const std::string_view piece : {line, std::string_view("\n")}) {
+        std::size_t written = 0;
+        while (written < piece.size()) {
+            const ssize_t n = retryInterrupted(
+                [&] { return ::write(STDERR_FILENO, piece.data() + written, piece.size() - written); });
+            if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
+            if (n <= 0) return;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+}
+
+}  // namespace
+
+void writeErrorReport(std::string_view message, std::string_view location, std::string_view cause) {
     // A standard output that took nothing of one piece is not tried again for the next.
     for (const std::string_view piece : {lineBreak, message, inModule, location, lineBreak})
-        if (!writeToStandardOutput(piece)) return;
+        if (!writeToStandardOutput(piece)) break;
+    if (!cause.empty()) writeCauseLine(cause);
 }
 
 bool writeToStandardOutput(std::string_view text) {
@@ -99,18 +119,4 @@ std::string currentFolder() {
     std::error_code error;
     const auto folder = std::filesystem::current_path(error);
     return error ? std::string(".") : folder.string();
-}
-
-void writeCauseLine(std::string_view line) {
-    BrokenPipeAsError pipeGuard;
-    for (const std::string_view piece : {line, std::string_view("\n")}) {
-        std::size_t written = 0;
-        while (written < piece.size()) {
-            const ssize_t n = retryInterrupted(
-                [&] { return ::write(STDERR_FILENO, piece.data() + written, piece.size() - written); });
-            if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
-            if (n <= 0) return;
-            written += static_cast<std::size_t>(n);
-        }
-    }
 }

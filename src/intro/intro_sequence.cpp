@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -23,18 +22,6 @@
 namespace {
 
 constexpr const char* fontFileName = "obli.fnt";
-
-// The credits are drawn in letters A to Z, glyphs 1 to 26: a font that stops short of one fails
-// the credit line that needs it.
-std::optional<StopCause> missingLetterCause(const BitmapFont& font, std::string_view message) {
-    if (message != errors::illegalFunctionCall) return std::nullopt;
-    const float stride = glyphStride(font.glyphWidth(), font.glyphHeight());
-    if (font.holds(glyphStartElement(26.0f, stride))) return std::nullopt;
-    return StopCause{fontFileName,
-                     "holds " + std::to_string(roundToInt(font.glyphCount())) +
-                         " glyphs, but the credits need all 26 letters A to Z",
-                     "make it again with zarizuda-assets font"};
-}
 
 // Step 20 after the check: the sound silenced and emptied, the display returned. Without a
 // runtime (it could not be made) only the platform is there to shut down.
@@ -108,10 +95,7 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
         step([&] {
             rt.eventTrap.setHandler(1, [&rt] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); });
         }),
-        step([&] {
-            withCause([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); },
-                      [&](std::string_view message) { return missingLetterCause(rt.font, message); });
-        }),
+        step([&] { runStarfield(scene, rt.objectCount, rt.credits, rt.font); }),
         step([&] { rt.surface.clear(); }),
         step([&] { blackOut(rt.surface); }),
         step([&] { putPicture(rt.surface, rt.picture); }),
@@ -148,19 +132,18 @@ std::string_view messageFor(const std::system_error& failure) {
     return errors::outOfMemory;
 }
 
-// The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255. Nothing here allocates before the display is returned (but a page's
-// viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
-// way out. A signal that came first wins: no report, and its own status.
+// The error stop after the report and its cause: the sound silenced, the prompt on a console, the
+// display returned, status 255. Nothing allocates before the display is returned but the cause
+// and a page's viewer; the memory reserve is back in the heap for what SDL needs on its way out.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
-                  const ReportViewer& showReport, const std::string& cause = {}) {
+                  const ReportViewer& showReport, const ErrorStop* stop = nullptr) {
     releaseMemoryReserve();
-    if (const int status = platform.signalledExitStatus(); status != 0) {
+    if (const int status = platform.signalledExitStatus(); status != 0) {  // a signal first: its status
         shutDown(platform, runtime);
         return status;
     }
-    writeErrorReport(message, location);
-    if (!cause.empty()) writeCauseLine(cause);
+    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string();
+    writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
     if (showReport && runtime != nullptr)
@@ -202,9 +185,7 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
         runtime = std::make_unique<Runtime>(platform);
         return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        // Made before the reserve goes back: a stop without a cause allocates nothing here.
-        const std::string cause = stop.cause() ? causeLine(*stop.cause(), currentFolder()) : std::string();
-        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport, cause);
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport, &stop);
     } catch (const std::bad_alloc&) {
         return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
     } catch (const std::system_error& failure) {

@@ -6,6 +6,10 @@
 
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "numeric/file_causes.h"
 
 namespace {
 
@@ -102,4 +106,56 @@ std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry) {
     const auto programHeader = copiedFrom<ElfW(Phdr)>(entry);
     if (programHeader.p_type != PT_INTERP) return std::nullopt;
     return LoaderName{programHeader.p_offset, static_cast<std::size_t>(programHeader.p_filesz)};
+}
+
+namespace {
+
+constexpr const char* makeItAProgram = "make it an executable file (ELF or #!)";
+
+// Why a program that another one names (an interpreter, a program loader) cannot be run.
+std::string unrunnable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "which does not exist";
+    if (!S_ISREG(info.st_mode)) return "which is not a file";
+    if (::access(path.c_str(), X_OK) != 0) return "which is not executable";
+    return "which cannot be run";
+}
+
+}  // namespace
+
+StopCause programOpenCause(const std::string& path, int error) {
+    if (error == ENOENT) return {path, "no such file", "put the game program there"};
+    return openFailureCause(path, error);
+}
+
+StopCause unreadableProgram() { return {"", "could not be read", ""}; }
+
+StopCause unfitProgram(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {path, notAPlainFileProblem(info.st_mode), "put the game program there in its place"};
+    return {path, "is not executable", "chmod +x " + path};
+}
+
+StopCause interpreterCause(const std::string& path, const std::string& interpreter) {
+    return {path, "is a script whose #! line names " + interpreter + ", " + unrunnable(interpreter),
+            "install that interpreter or name one that is there"};
+}
+
+StopCause formatCause(const std::string& path, std::span<const std::uint8_t> head) {
+    if (head.empty()) return {path, "is empty", makeItAProgram};
+    if (head.size() >= 2 && head[0] == '#' && head[1] == '!')
+        return {path, "is a script whose #! line names no interpreter", makeItAProgram};
+    if (!startsAsElf(head)) return {path, "is of an unknown format", makeItAProgram};
+    return {path, elfMismatch(head), "build the game for this machine"};
+}
+
+StopCause loaderCause(const std::string& path, std::span<const std::uint8_t> loaderName) {
+    const std::string loader(loaderName.begin(), loaderName.end() - 1);
+    return {path, "names the program loader " + loader + ", " + unrunnable(loader),
+            "install what the game needs, or build it for this system"};
+}
+
+StopCause damagedProgram(const std::string& path) {
+    return {path, "is an ELF program whose table of program headers is damaged", "build the game again"};
 }

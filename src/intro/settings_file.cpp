@@ -3,9 +3,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +12,6 @@
 
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
-#include "numeric/file_causes.h"
 #include "numeric/file_descriptor.h"
 #include "numeric/numeric_conventions.h"
 
@@ -24,18 +21,9 @@ constexpr int settingRecord = 25;
 constexpr int recordSize = 4;
 constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
 
-std::string_view messageForErrno(int error) {
-    return error == EMFILE || error == ENFILE ? errors::tooManyFiles : errors::pathFileAccess;
-}
-
-[[noreturn]] void stopForErrno(const std::string& fileName, int error) {
-    stopWithError(messageForErrno(error), openFailureCause(fileName, error));
-}
-
-// The file is missing and could not be made: the folder is not the player's to write.
-[[noreturn]] void stopForCreation(const std::string& fileName, int error) {
-    if (error == EMFILE || error == ENFILE) stopForErrno(fileName, error);
-    stopWithError(messageForErrno(error), missingAndNotCreatable(fileName));
+[[noreturn]] void stopForErrno(int error, const std::string& file, bool creating = false) {
+    if (error == EMFILE || error == ENFILE) stopWithError(errors::tooManyFiles);
+    stopWithError(errors::pathFileAccess, settingsOpenCause(file, error, creating));
 }
 
 // The file belongs to the game: it is opened for reading only, so nothing can ever change it.
@@ -45,18 +33,15 @@ std::string_view messageForErrno(int error) {
 int openSettings(const std::string& fileName) {
     const int fd = openWithoutWaiting(fileName.c_str(), O_RDONLY);
     if (fd >= 0) return fd;
-    if (errno != ENOENT) stopForErrno(fileName, errno);
+    if (errno != ENOENT) stopForErrno(errno, fileName);
     const int created = openWithoutWaiting(fileName.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);
     if (created >= 0) return created;
-    if (errno != EEXIST) stopForCreation(fileName, errno);
+    if (errno != EEXIST) stopForErrno(errno, fileName, true);
     // The name is there after all: made meanwhile by someone else, or a dangling link. One more
     // look, and no more.
     const int again = openWithoutWaiting(fileName.c_str(), O_RDONLY);
     if (again >= 0) return again;
-    if (errno == ENOENT)
-        stopWithError(errors::pathFileAccess, {fileName, "is a link to a file that does not exist",
-                                               "remove the link, or make the file it points to"});
-    stopForErrno(fileName, errno);
+    stopForErrno(errno, fileName);
 }
 
 // Another program that holds a write lock on the file is writing it.
@@ -73,7 +58,7 @@ bool lockedByAnotherProgram(int fd) {
 }
 
 // The four bytes of the record; those past the end of the file read as 0.
-std::array<unsigned char, recordSize> readRecord(const std::string& fileName, int fd) {
+std::array<unsigned char, recordSize> readRecord(int fd, const std::string& file) {
     std::array<unsigned char, recordSize> record{};
     std::size_t got = 0;
     while (got < record.size()) {
@@ -81,7 +66,7 @@ std::array<unsigned char, recordSize> readRecord(const std::string& fileName, in
             return ::pread(fd, record.data() + got, record.size() - got,
                            settingOffset + static_cast<off_t>(got));
         });
-        if (n < 0) stopWithError(errors::pathFileAccess, {fileName, "could not be read", ""});
+        if (n < 0) stopForErrno(errno, file);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -92,16 +77,24 @@ std::array<unsigned char, recordSize> readRecord(const std::string& fileName, in
 
 std::int16_t readSettings(const std::string& fileName) {
     const FileDescriptor file(openSettings(fileName));
-    if (!isRegularFile(file.get()))
-        stopWithError(errors::pathFileAccess, notAPlainFileCause(fileName, file.get()));
-    if (lockedByAnotherProgram(file.get()))
-        stopWithError(errors::permissionDenied,
-                      {fileName, "another program is writing it", "let that program finish first"});
+    if (!isRegularFile(file.get())) stopWithError(errors::pathFileAccess, notAFile(fileName, file.get()));
+    if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied, lockedSettings(fileName));
 
-    const auto record = readRecord(fileName, file.get());
-    const float value = byte_order::readLeFloat(record, 0);
-    return withCause([&] { return roundToInt(value); },
-                     [&](std::string_view) { return std::optional(unroundableSetting(fileName, value)); });
+    const float value = byte_order::readLeFloat(readRecord(file.get(), fileName), 0);
+    return withCause([&] { return roundToInt(value); }, unroundableSetting(fileName, value));
+}
+
+StopCause settingsOpenCause(const std::string& fileName, int error, bool creating) {
+    if (creating) return missingAndNotCreatable(fileName);
+    // Missing on the second look, after the create found the name taken: a link that leads nowhere.
+    if (error == ENOENT)
+        return {fileName, "is a link to a file that does not exist",
+                "remove the link, or make the file it points to"};
+    return openFailureCause(fileName, error);
+}
+
+StopCause lockedSettings(const std::string& fileName) {
+    return {fileName, "another program is writing it", "let that program finish first"};
 }
 
 StopCause missingAndNotCreatable(const std::string& fileName) {
@@ -110,9 +103,7 @@ StopCause missingAndNotCreatable(const std::string& fileName) {
 }
 
 StopCause unroundableSetting(const std::string& fileName, float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return {fileName,
-            std::string("record 25 holds ") + text + ", which the intro cannot round to a 16-bit integer",
+            "record 25 holds " + shortNumber(value) + ", which the intro cannot round to a 16-bit integer",
             "write it with zarizuda-assets settings " + fileName + " VALUE, VALUE from -32768 to 32767"};
 }

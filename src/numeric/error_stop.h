@@ -4,6 +4,7 @@
 // knows which of the player's files is at fault carries that as its cause, for a line of its own
 // beside the report.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <source_location>
@@ -51,6 +52,7 @@ private:
 // Runs body; an error stop that leaves it without a cause of its own gets the one causeFor makes
 // of its message (a std::optional<StopCause>: none where the file is not at fault).
 template <typename Body, typename CauseFor>
+requires std::invocable<CauseFor, const std::string&>
 decltype(auto) withCause(Body&& body, CauseFor&& causeFor) {
     try {
         return body();
@@ -59,6 +61,11 @@ decltype(auto) withCause(Body&& body, CauseFor&& causeFor) {
             if (auto cause = causeFor(stop.message())) stop.addCause(std::move(*cause));
         throw;
     }
+}
+// The same with the cause made beforehand.
+template <typename Body>
+decltype(auto) withCause(Body&& body, const StopCause& cause) {
+    return withCause(std::forward<Body>(body), [&](std::string_view) { return std::optional(cause); });
 }
 
 // The fixed message texts.

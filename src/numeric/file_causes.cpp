@@ -1,6 +1,7 @@
 #include "numeric/file_causes.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -21,13 +22,23 @@ StopCause openFailureCause(std::string_view file, int error) {
 std::string notAPlainFileProblem(int descriptor) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) return "cannot be looked at";
-    if (S_ISDIR(info.st_mode)) return "is a folder, not a file";
-    if (S_ISFIFO(info.st_mode)) return "is a named pipe, not a file";
-    if (S_ISSOCK(info.st_mode)) return "is a socket, not a file";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device, not a file";
+    return notAPlainFileProblem(info.st_mode);
+}
+
+std::string notAPlainFileProblem(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a named pipe, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
     return "is not a plain file";
 }
 
 StopCause notAPlainFileCause(std::string_view file, int descriptor) {
     return {std::string(file), notAPlainFileProblem(descriptor), "put the file itself there"};
+}
+
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }

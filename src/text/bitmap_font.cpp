@@ -2,9 +2,7 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstdio>
 #include <new>
-#include <optional>
 
 #include "display/memory_image_file.h"
 #include "numeric/byte_order.h"
@@ -16,29 +14,6 @@ namespace {
 constexpr int bytesPerElement = 4;
 // The first load only has to reach the header; this is all the room it gets.
 constexpr int temporaryElements = 15000;
-
-std::string shortNumber(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-constexpr const char* makeFontAdvice = "make it again with zarizuda-assets font";
-
-// Why the header's glyph width, height and count make no font the intro can hold.
-std::optional<StopCause> headerCause(const std::string& fileName, std::string_view message, float width,
-                                     float height, float count) {
-    const std::string header = "its header's glyph width " + shortNumber(width) + ", height " +
-                               shortNumber(height) + " and count " + shortNumber(count);
-    if (message == errors::overflow)
-        return StopCause{fileName, header + " are not numbers the intro can compute with", makeFontAdvice};
-    if (message == errors::subscriptOutOfRange)
-        return StopCause{
-            fileName,
-            header + " make no font of 1 to " + std::to_string(BitmapFont::maxElements) + " elements",
-            makeFontAdvice};
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -96,25 +71,11 @@ BitmapFont loadFont(const std::string& fileName) {
         height = temporary.glyphHeight();
         count = temporary.glyphCount();
     }
+    const float stride = glyphStride(width, height);
     BitmapFont font;
-    withCause(
-        [&] {
-            const float stride = glyphStride(width, height);
-            font.reallocate(fontUpperBound(count, stride));
-        },
-        [&](std::string_view message) { return headerCause(fileName, message, width, height, count); });
+    font.reallocate(fontUpperBound(count, stride));
     // The same file again, now into an array sized from its header; data past the array is
     // refused by the load.
-    try {
-        MemoryImageFile::load(fileName, font.storage());
-    } catch (ErrorStop& stop) {
-        // Read the first time, so what the array cannot take is more than the count says.
-        if (stop.message() == errors::badFileMode)
-            stop.replaceCause(
-                {fileName,
-                 "holds more glyph data than its header's glyph count (" + shortNumber(count) + ") takes",
-                 makeFontAdvice});
-        throw;
-    }
+    MemoryImageFile::load(fileName, font.storage());
     return font;
 }

@@ -130,7 +130,7 @@ std::vector<BadInput> fontCases() {
          badFileMode, "says it holds 60004 bytes, more than the 60000 the intro reads it into"},
         // The second load goes into the array its header sizes: one glyph's worth.
         {"FontLongerThanItsHeaderSays", r, writing(font, [] { return withFontElement(::font(), 3, 1.0f); }),
-         badFileMode, "holds more glyph data than its header's glyph count (1) takes"},
+         badFileMode, "says it holds 7088 bytes, more than the 288 the intro reads it into"},
         {"FontWidthNaN", r, writing(font, [] { return withFontElement(::font(), 1, notANumber); }), overflow,
          "its header's glyph width nan,"},
         {"FontHeightNaN", r, writing(font, [] { return withFontElement(::font(), 2, notANumber); }), overflow,

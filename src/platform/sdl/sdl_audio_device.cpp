@@ -1,12 +1,9 @@
 #include "platform/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <string>
-#include <string_view>
 #include <system_error>
 
 #include "music/sound_output.h"
@@ -29,6 +26,35 @@ std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
     const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - seconds);
     return seconds.count() * rate + rest.count() * rate / 1'000'000'000;
 }
+
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice() = default;
+
+SdlAudioDevice::~SdlAudioDevice() { stop(); }
+
+void SdlAudioDevice::start(SoundOutput& output) {
+    if (running()) return;
+    output_ = &output;
+    stopping_ = false;
+    if (openDevice()) {
+        SDL_PauseAudioDevice(device_, 0);
+        return;
+    }
+    sampleRate_ = requestedRate;
+    synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
+    scratch_.resize(scratchSamples);
+    try {
+        silentClock_ = std::thread([this] { runSilentClock(); });
+    } catch (const std::system_error&) {
+        // No thread could be started (no memory for its stack): without one the tune cannot run.
+        synth_.reset();
+        output_ = nullptr;
+        stopWithError(errors::outOfMemory);
+    }
+}
+
+namespace {
 
 // ALSA reaches a sound card through its control node; without one the ALSA library can only fail,
 // and it says so on standard error line by line (sndio, without a server, goes to ALSA as well).
@@ -60,31 +86,6 @@ void leaveAlsaOutWithoutASoundCard() {
 }
 
 }  // namespace
-
-SdlAudioDevice::SdlAudioDevice() = default;
-
-SdlAudioDevice::~SdlAudioDevice() { stop(); }
-
-void SdlAudioDevice::start(SoundOutput& output) {
-    if (running()) return;
-    output_ = &output;
-    stopping_ = false;
-    if (openDevice()) {
-        SDL_PauseAudioDevice(device_, 0);
-        return;
-    }
-    sampleRate_ = requestedRate;
-    synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
-    scratch_.resize(scratchSamples);
-    try {
-        silentClock_ = std::thread([this] { runSilentClock(); });
-    } catch (const std::system_error&) {
-        // No thread could be started (no memory for its stack): without one the tune cannot run.
-        synth_.reset();
-        output_ = nullptr;
-        stopWithError(errors::outOfMemory);
-    }
-}
 
 bool SdlAudioDevice::openDevice() {
     // The sound servers' client libraries end the program when an allocation fails; with too
