@@ -38,4 +38,8 @@ std::optional<AssetProblem> unreadable(const ErrorStop& stop, const std::string&
 // The faults of a memory-image header for a buffer of `room` bytes, as "Bad file mode" names them.
 std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room,
                                           const std::string& tool, const std::string& step);
+// What the file is when it is one of the other kinds the tools know: "a PNG image", "a font file
+// (26 glyphs of 8 x 16)", "a picture file (a 320 x 240 picture)"; empty when it is none of them.
+// Only a plain file is looked into, and only its first bytes.
+std::string kindOf(const std::filesystem::path& file);
 }  // namespace problem_text

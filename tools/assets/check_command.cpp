@@ -1,10 +1,12 @@
 #include "check_command.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <unistd.h>
 
 #include "asset_error.h"
+#include "effects/dot_step.h"
 #include "font_check.h"
 #include "intro/hand_off.h"
 #include "intro/settings_file.h"
@@ -62,7 +64,7 @@ void checkSettings(const fs::path& folder, Findings& findings) {
             return;
         }
         findings.summary.push_back(std::string(settingsFileName) +
-                                   " missing, would be created empty: setting 0, no stars and no dots");
+                                   " missing, would be created empty: setting 0, " + drawnFor(0));
         return;
     }
     // What is there is read as the intro reads it, which never creates a file behind a link.
@@ -73,9 +75,7 @@ void checkSettings(const fs::path& folder, Findings& findings) {
         findings.problems.push_back(settingProblem(stop));
         return;
     }
-    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
-    findings.summary.push_back(std::string(settingsFileName) + " setting " + std::to_string(setting) + ": " +
-                               std::to_string(count) + " stars and " + std::to_string(count) + " dots");
+    findings.summary.push_back(std::string(settingsFileName) + " " + settingSummary(setting));
 }
 
 void checkPicture(const fs::path& folder, Findings& findings) {
@@ -104,6 +104,20 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 }  // namespace
+
+std::string drawnFor(std::int16_t setting) {
+    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
+    const int stars = std::max<int>(count, 0);
+    const int dots = animatedDotCount(count);
+    const auto counted = [](int n, const std::string& what) {
+        return n == 0 ? "no " + what + "s" : std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    return counted(stars, "star") + " and " + counted(dots, "dot");
+}
+
+std::string settingSummary(std::int16_t setting) {
+    return "setting " + std::to_string(setting) + ": " + drawnFor(setting);
+}
 
 int checkFolder(const CommandLine& line) {
     const fs::path folder = line.operands.empty() ? fs::path(".") : fs::path(line.operands[0]);

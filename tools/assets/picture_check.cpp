@@ -40,6 +40,17 @@ std::string fewerRowsAdvice(int width) {
 }
 
 AssetProblem tooLargeForBuffer(int width, int height, const std::string& message, const std::string& step) {
+    // The limit broken first: the width the surface takes, then its height, then the buffer.
+    if (width > pictureRoomWidth)
+        return {"is " + std::to_string(width) +
+                    " pixels wide, too wide: from (200, 100) the surface takes at most " +
+                    std::to_string(pictureRoomWidth),
+                "make it at most " + std::to_string(pictureRoomWidth) + " pixels wide", message, step};
+    if (height > pictureRoomHeight)
+        return {"is " + std::to_string(height) +
+                    " rows high, too high: from (200, 100) the surface takes at most " +
+                    std::to_string(pictureRoomHeight),
+                "make it at most " + std::to_string(pictureRoomHeight) + " rows high", message, step};
     return {"a " + size(width, height) + " picture takes " +
                 number(static_cast<double>(imageBlockSize(width, height))) + " bytes, more than the " +
                 number(static_cast<double>(pictureBufferBytes)) + " of the intro's picture buffer",
