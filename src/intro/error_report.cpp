@@ -107,15 +107,18 @@ bool writeToStandardOutput(std::string_view text) {
 }
 
 std::string causeLine(const StopCause& cause, const std::string& folder) {
-    const std::string advice = cause.advice.empty()
-                                   ? "zarizuda-assets check " + folder + " lists what the intro needs"
-                                   : cause.advice;
+    const std::string check = folder.starts_with("/") ? "zarizuda-assets check " + folder
+                                                      : "zarizuda-assets check, run on that folder,";
+    const std::string advice = cause.advice.empty() ? check + " lists what the intro needs" : cause.advice;
     // A name with a folder of its own (the game's "./ruk") is shown by its last part.
     const std::string file = std::filesystem::path(cause.file).filename().string();
     return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
 }
 
 std::string currentFolder() {
+#if defined(__EMSCRIPTEN__)
+    return "the page's folder";  // the page fetched its files from there into a folder of its own
+#endif
     std::error_code error;
     const auto folder = std::filesystem::current_path(error);
     return error ? std::string(".") : folder.string();
