@@ -20,7 +20,7 @@ struct Screenshot {
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a display no other test is using; available() is false when Xvfb is not installed.
+    // Starts Xvfb on a display number it picks itself; available() is false when Xvfb is not installed.
     explicit XvfbServer(const std::string& screen = "1024x768x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
@@ -43,8 +43,6 @@ public:
     std::optional<Screenshot> screenshot() const;
 
 private:
-    std::string startOn(int number, const std::string& screen);
-
     int pid_ = -1;
     std::string display_;
 };
