@@ -1,9 +1,9 @@
 // Starts of the intro on a live X server, as a parallel run of the suite and the benchmarks have
 // them: several test processes at once, each with its own server, and on each server two intros
 // coming and going together while another client looks for their window over and over, as the
-// window tests and the benchmarks do with xdotool. Every start opens the display; the intro then stops at once
-// with the report of its missing font, which it loads next. A start that found the display
-// "cannot be opened" though its server was up is what this guards against.
+// window tests and the benchmarks do with xdotool. Every start opens the display; the intro then stops at
+// once with the report of its missing font, which it loads next. A start that found the display "cannot be
+// opened" though its server was up is what this guards against.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ constexpr unsigned startsAtOnce = 2;
 constexpr auto startDeadline = 30s;
 
 // The report begins on a line of its own.
-const std::regex fontReport("\r?\n?File not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r?\n");
+const std::regex fontReport(
+    "\r?\n?File not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r?\n");
 
 class StartsOnALiveDisplay : public ::testing::TestWithParam<int> {};
 
@@ -48,15 +49,16 @@ TEST_P(StartsOnALiveDisplay, EveryStartOpensTheDisplay) {
     std::thread seeker([&] {
         while (!done) x.run("xdotool search --class zarizuda >/dev/null 2>&1");
     });
-    const auto results = runAllLimited(std::vector<LimitedRun>(startsPerServer, start), startDeadline, startsAtOnce);
+    const auto results =
+        runAllLimited(std::vector<LimitedRun>(startsPerServer, start), startDeadline, startsAtOnce);
     done = true;
     seeker.join();
     int failed = 0;
     for (const RunResult& r : results) {
         if (r.finished && !r.signalled && r.status == 255 && std::regex_match(r.output, fontReport)) continue;
         if (++failed <= 3)
-            ADD_FAILURE() << "a start on " << x.display() << " ended with status " << r.status << ", output \""
-                          << r.output << "\", errors \"" << r.errors << "\"";
+            ADD_FAILURE() << "a start on " << x.display() << " ended with status " << r.status
+                          << ", output \"" << r.output << "\", errors \"" << r.errors << "\"";
     }
     EXPECT_EQ(failed, 0) << "of " << startsPerServer << " starts";
     std::cout << "  " << startsPerServer << " starts on " << x.display() << ", " << failed << " failed\n";
