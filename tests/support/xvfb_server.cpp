@@ -75,6 +75,13 @@ XvfbServer::~XvfbServer() {
     ::waitpid(pid_, nullptr, 0);
 }
 
+void XvfbServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 int XvfbServer::run(const std::string& command) const {
     return std::system(("DISPLAY=" + display_ + " " + command).c_str());
 }

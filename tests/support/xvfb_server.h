@@ -29,6 +29,8 @@ public:
     bool available() const { return pid_ > 0; }
     const std::string& display() const { return display_; }  // ":N"
 
+    // Ends the server at once, as a crash would; its clients lose their connection.
+    void kill();
     // Runs a shell command with DISPLAY set to this server; returns its exit status.
     int run(const std::string& command) const;
     // Runs a shell command with DISPLAY set to this server; returns its standard output.
