@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "numeric/error_stop.h"
 
@@ -45,3 +49,21 @@ void keepRunningAfterDisplayLoss(SDL_Window* window) {
 }
 
 const char* displayFailure() { return failure.load(); }
+
+void explainUnopenedDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') return;
+    errno = 0;
+    Display* display = XOpenDisplay(name);
+    const int reason = errno;
+    if (display != nullptr) {
+        XCloseDisplay(display);
+        std::fprintf(stderr, "zarizuda: the X server of DISPLAY=%s took a connection only when asked again\n",
+                     name);
+    } else if (reason != 0) {
+        std::fprintf(stderr, "zarizuda: cannot connect to the X server of DISPLAY=%s: %s\n", name,
+                     std::strerror(reason));
+    } else {
+        std::fprintf(stderr, "zarizuda: the X server of DISPLAY=%s refused the connection\n", name);
+    }
+}

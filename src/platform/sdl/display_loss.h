@@ -15,3 +15,7 @@ void keepRunningAfterDisplayLoss(SDL_Window* window);
 
 // What was noted, for the report: the connection lost, or a request refused; none as nullptr.
 const char* displayFailure();
+
+// When the named X display could not be opened: one line on standard error with the reason
+// Xlib gives now (the server's own refusal, such as too many clients, libxcb writes itself).
+void explainUnopenedDisplay();

@@ -186,6 +186,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string failure = SDL_GetError();
             stopIfShortOfResources(failure);
+            explainUnopenedDisplay();
             throw DisplayUnavailable("No display (" + failure + "): set DISPLAY, or SDL_VIDEODRIVER");
         }
         s.videoInitialised = true;
@@ -195,6 +196,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
             // The display server was there to be reached: short of descriptors or of memory
             // for its connection, SDL went on to a driver that shows nothing.
             stopIfShortOfResources("");
+            explainUnopenedDisplay();
             throw DisplayUnavailable(unreachableDisplay());
         }
     }
