@@ -178,10 +178,10 @@ namespace {
 
 // ---- A lost display --------------------------------------------------------------------------
 
-// The X server killed, or the intro's connection killed by another client (as xkill does), in
-// each animated part: the intro ends as for any other failure, with its one-line report and 255,
-// starts no game and leaves "ruk.set" as it was.
-enum class Loss { ServerKilled, ClientKilled };
+// The X server killed, the intro's connection killed by another client (as xkill does), or its
+// window destroyed by another client, in each animated part: the intro ends as for any other failure, with
+// its one-line report and 255, starts no game and leaves "ruk.set" as it was.
+enum class Loss { ServerKilled, ClientKilled, WindowDestroyed };
 
 struct DisplayLoss {
     const char* name;
@@ -208,7 +208,8 @@ TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
     } else {
         const auto window = this->window();
         ASSERT_TRUE(window);
-        ASSERT_EQ(x_->run("xdotool windowkill " + *window + " >/dev/null 2>&1"), 0);
+        const char* how = c.loss == Loss::ClientKilled ? "windowkill " : "windowclose ";
+        ASSERT_EQ(x_->run("xdotool " + std::string(how) + *window + " >/dev/null 2>&1"), 0);
     }
     const auto ending = run->waitFor(2 * promptly);
     ASSERT_TRUE(ending) << "still running after the display was lost";
@@ -230,6 +231,8 @@ const DisplayLoss losses[] = {
     {"ClientKilledInTheStarScene", Part::StarScene, Loss::ClientKilled},
     {"ClientKilledInTheOrbitScene", Part::OrbitScene, Loss::ClientKilled},
     {"ClientKilledInTheWipes", Part::Wipes, Loss::ClientKilled},
+    {"WindowDestroyedInTheStarScene", Part::StarScene, Loss::WindowDestroyed},
+    {"WindowDestroyedInTheWipes", Part::Wipes, Loss::WindowDestroyed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parts, LostDisplay, ::testing::ValuesIn(losses),
