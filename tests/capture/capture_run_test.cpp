@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -164,6 +172,113 @@ TEST_F(CaptureRun, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
     EXPECT_FALSE(fs::exists(rig.top() / "intro.mp4"));
     EXPECT_FALSE(fs::exists(rig.top() / "a.wav"));
     EXPECT_FALSE(fs::exists(rig.top() / "missing"));
+}
+
+// What is there and not the tool's own output is never replaced nor written into: a device, a
+// pipe, a socket, a folder given as a file, a link to one of them, the game of the run, or a
+// folder of other things given for the frames. Each is refused before the run, with one line.
+TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
+    const fs::path top = rig.top();
+    const bool nodesMade = ::mknod((top / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    ASSERT_TRUE(nodesMade || errno == EPERM) << std::strerror(errno);
+    ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (top / "socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory(top / "folder");
+    fs::create_directory(top / "devices");  // a folder like /dev: not of frames
+    if (nodesMade) ::mknod((top / "devices" / "null").c_str(), S_IFCHR | 0600, ::makedev(1, 3));
+    std::ofstream(top / "devices" / "frame-000001.png") << "a frame of an earlier run";
+    std::ofstream(top / "run" / "ruk") << "#!/bin/sh\n";
+    fs::create_symlink("pipe", top / "link-to-pipe");
+    fs::create_symlink("device", top / "link-to-device");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool needsNodes;
+    };
+    const Case cases[] = {
+        {"sound over a device", {"--audio", "device"}, true},
+        {"video over a device", {"--video", "device"}, true},
+        {"sound over a link to a device", {"--audio", "link-to-device"}, true},
+        {"sound over a pipe", {"--audio", "pipe"}, false},
+        {"video over a link to a pipe", {"--video", "link-to-pipe"}, false},
+        {"sound over a socket", {"--audio", "socket"}, false},
+        {"sound over a folder", {"--audio", "folder"}, false},
+        {"sound over the game", {"--audio", "run/ruk"}, false},
+        {"video over the game", {"--video", "run/./ruk"}, false},
+        {"frames into a folder of other files", {"--frames", "devices"}, false},
+        {"frames into the run's folder", {"--frames", "run"}, false},
+        {"frames over a pipe", {"--frames", "pipe"}, false},
+    };
+    const auto before = CaptureRig::filesBelow(top);
+    for (const Case& c : cases) {
+        if (c.needsNodes && !nodesMade) continue;  // mknod is not permitted here
+        std::vector<std::string> arguments{"--until", "2"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ChildResult result = rig.captureWithErrors(arguments);
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]*; usage: [^\n]*\n")))
+            << c.what << ": " << result.output;
+    }
+    EXPECT_EQ(CaptureRig::filesBelow(top), before);
+    struct stat info {};
+    if (nodesMade) {
+        EXPECT_TRUE(::stat((top / "device").c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    }
+    EXPECT_TRUE(::stat((top / "pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(::lstat((top / "socket").c_str(), &info) == 0 && S_ISSOCK(info.st_mode));
+    EXPECT_TRUE(fs::is_directory(top / "folder"));
+    ::close(listening);
+}
+
+// Frames of an earlier run may be written over: the folder holds nothing else.
+TEST_F(CaptureRun, FramesGoIntoAFolderOfFramesOnly) {
+    ASSERT_EQ(rig.capture({"--until", "2", "--frames", "frames"}).status, 0);
+    ASSERT_EQ(rig.capture({"--until", "2", "--frames", "frames"}).status, 0);
+    EXPECT_EQ(CaptureRig::filesBelow(rig.top() / "frames").size(), 2u);
+}
+
+// A path that cannot be used says why, not that memory ran out.
+TEST_F(CaptureRun, PathErrorsAreNamedByTheirCause) {
+    fs::create_symlink("loop-b", rig.top() / "loop-a");
+    fs::create_symlink("loop-a", rig.top() / "loop-b");
+    const std::string longName(300, 'n');
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a link that loops", {"--audio", "loop-a/sound.wav"}, "has a link that loops"},
+        {"the loop itself", {"--video", "loop-b"}, "has a link that loops"},
+        {"a name of 300 characters", {"--audio", longName + ".wav"}, "is too long"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--until", "2"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ChildResult result = rig.captureWithErrors(arguments);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_NE(result.output.find(c.cause), std::string::npos) << c.what << ": " << result.output;
+        EXPECT_EQ(result.output.find("out of memory"), std::string::npos) << c.what;
+    }
+    // Started from a working folder whose path is longer than a path may be; the shell goes down
+    // one level at a time (bash: its cd does not need the whole path), and removes the levels again.
+    const std::string script =
+        "top=$PWD; level=$(printf '%0200d' 0); for i in $(seq 25); do mkdir $level && cd $level || exit 9; "
+        "done;"
+        " \"$0\" --dir \"$top/run\" --until 2 --audio sound.wav 2>&1; status=$?; cd \"$top\"; rm -rf $level;"
+        " exit $status";
+    ChildProcess::Options inTop;
+    inTop.directory = rig.top();
+    const ChildResult deep = runChild(
+        "/bin/bash",
+        {"-c", script, (fs::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-capture").string()}, inTop);
+    EXPECT_EQ(deep.status, 1) << deep.output;
+    EXPECT_TRUE(deep.output.starts_with("zarizuda-capture: the path ")) << deep.output;
+    EXPECT_TRUE(deep.output.ends_with(" is too long: give a shorter one\n")) << deep.output;
 }
 
 TEST_F(CaptureRun, VideoIsAnMp4WithPictureAndSoundWhereFfmpegIsInstalled) {

@@ -11,6 +11,7 @@
 
 #include "console_run.h"
 #include "intro_folder.h"
+#include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;
 
@@ -69,5 +70,50 @@ TEST_P(SignalAtThePrompt, EndsWithinASecondWithTheSignalsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtThePrompt, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// The X server lost while the intro shows its window, on a console: in the star scene, where the
+// report follows and the lost display answers the prompt at once, as closing the window does;
+// and at the prompt of a report that came first (the font missing). Either way the intro ends
+// with 255 and leaves the terminal's settings exactly as they were.
+enum class LostWhen { InTheStarScene, AtThePrompt };
+void PrintTo(LostWhen when, std::ostream* out) {
+    *out << (when == LostWhen::AtThePrompt ? "AtThePrompt" : "InTheStarScene");
+}
+
+class LostDisplayOnAConsole : public ::testing::TestWithParam<LostWhen> {};
+
+TEST_P(LostDisplayOnAConsole, EndsWith255AndTheTerminalAsItWas) {
+    if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
+    XvfbServer x;
+    if (!x.available()) GTEST_SKIP() << "Xvfb is not installed";
+    const IntroFolder folder;
+    if (GetParam() == LostWhen::AtThePrompt) std::filesystem::remove(folder / introfolder::font);
+    ConsoleRun run({builtProgram("zarizuda")}, folder.path(),
+                   {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}}, displayVariables());
+    const auto before = run.settings();
+    ASSERT_TRUE(x.findWindow("zarizuda", 10000)) << "no window appeared";
+    if (GetParam() == LostWhen::AtThePrompt) {
+        ASSERT_TRUE(run.waitForText(prompt, 10s)) << "no prompt; the console shows: " << run.shown();
+        std::this_thread::sleep_for(400ms);  // waiting for the key now
+    } else {
+        std::this_thread::sleep_for(1s);
+    }
+    x.kill();
+    const auto ending = run.waitFor(2s);
+    ASSERT_TRUE(ending) << "still running after the display was lost; the console shows: " << run.shown();
+    EXPECT_TRUE(ending->exited) << "killed by signal " << ending->status;
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_NE(run.shown().find(" in module ZARIZUDA at address "), std::string::npos) << run.shown();
+    EXPECT_EQ(run.shown().find("X connection"), std::string::npos) << run.shown();
+    EXPECT_EQ(run.settings(), before) << "the terminal's settings changed";
+    EXPECT_FALSE(folder.gameStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LostDisplayOnAConsole,
+                         ::testing::Values(LostWhen::InTheStarScene, LostWhen::AtThePrompt),
+                         [](const auto& test) {
+                             return std::string(test.param == LostWhen::AtThePrompt ? "AtThePrompt"
+                                                                                    : "InTheStarScene");
+                         });
 
 }  // namespace

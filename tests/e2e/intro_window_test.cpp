@@ -193,8 +193,9 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntroWindowUnavailable,
     ::testing::Values(NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER"},
+                      // A number far above those X servers pick for themselves (the lowest free one).
                       NoDisplayCase{
                           "NamedButUnreachable",
-                          {{"DISPLAY", ":987"}},
-                          "No display (DISPLAY=:987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
+                          {{"DISPLAY", ":59987"}},
+                          "No display (DISPLAY=:59987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "intro_folder.h"
@@ -70,11 +71,14 @@ bool showsTheFirstWipe(const Screenshot& s) {
 
 // ---- Getting there --------------------------------------------------------------------------
 
-class IntroInterrupt : public ::testing::TestWithParam<Interruption> {
+// A run brought to the part of the intro that its case names.
+class IntroInPart : public ::testing::Test {
 protected:
+    virtual Part part() const = 0;
+
     void SetUp() override {
         if (!builtDataAvailable()) GTEST_SKIP() << "no built data";
-        if (GetParam().part != Part::StarSceneOnDummyDisplay) {
+        if (part() != Part::StarSceneOnDummyDisplay) {
             x_.emplace();
             if (!x_->available()) GTEST_SKIP() << "Xvfb is not installed";
         }
@@ -123,10 +127,15 @@ protected:
     }
 
     bool windowStillThere() const { return x_->run("xdotool search --class zarizuda >/dev/null 2>&1") == 0; }
+    std::optional<std::string> window() const { return x_->findWindow("zarizuda", 1000); }
 
     IntroFolder folder_;
     std::optional<XvfbServer> x_;
     FileState settingsBefore_;
+};
+
+class IntroInterrupt : public IntroInPart, public ::testing::WithParamInterface<Interruption> {
+    Part part() const override { return GetParam().part; }
 };
 
 TEST_P(IntroInterrupt, EndsAtOnceWithTheSignalsStatusAndStartsNoGame) {
@@ -162,5 +171,73 @@ const Interruption interruptions[] = {
 std::string caseName(const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Parts, IntroInterrupt, ::testing::ValuesIn(interruptions), caseName);
+
+}  // namespace
+
+namespace {
+
+// ---- A lost display --------------------------------------------------------------------------
+
+// The X server killed, the intro's connection killed by another client (as xkill does), or its
+// window destroyed by another client, in each animated part: the intro ends as for any other failure, with
+// its one-line report and 255, starts no game and leaves "ruk.set" as it was.
+enum class Loss { ServerKilled, ClientKilled, WindowDestroyed };
+
+struct DisplayLoss {
+    const char* name;
+    Part part;
+    Loss loss;
+};
+void PrintTo(const DisplayLoss& c, std::ostream* out) { *out << c.name; }
+
+class LostDisplay : public IntroInPart, public ::testing::WithParamInterface<DisplayLoss> {
+    Part part() const override { return GetParam().part; }
+};
+
+const std::regex lossReport(
+    "\r\n(Path/File access error|Illegal function call) in module ZARIZUDA at address "
+    "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
+    const DisplayLoss& c = GetParam();
+    const auto run = start();
+    reach(c.part, *run);
+    if (HasFatalFailure()) return;
+    if (c.loss == Loss::ServerKilled) {
+        x_->kill();
+    } else {
+        const auto window = this->window();
+        ASSERT_TRUE(window);
+        const char* how = c.loss == Loss::ClientKilled ? "windowkill " : "windowclose ";
+        ASSERT_EQ(x_->run("xdotool " + std::string(how) + *window + " >/dev/null 2>&1"), 0);
+    }
+    const auto ending = run->waitFor(2 * promptly);
+    ASSERT_TRUE(ending) << "still running after the display was lost";
+    EXPECT_TRUE(ending->exited) << "killed by signal " << ending->status;
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_TRUE(std::regex_match(run->output(), lossReport)) << run->output();
+    EXPECT_FALSE(folder_.gameStarted());
+    EXPECT_TRUE(fileState(folder_ / introfolder::settings) == settingsBefore_) << "\"ruk.set\" was changed";
+}
+
+}  // namespace
+
+namespace {
+
+const DisplayLoss losses[] = {
+    {"ServerKilledInTheStarScene", Part::StarScene, Loss::ServerKilled},
+    {"ServerKilledInTheOrbitScene", Part::OrbitScene, Loss::ServerKilled},
+    {"ServerKilledInTheWipes", Part::Wipes, Loss::ServerKilled},
+    {"ClientKilledInTheStarScene", Part::StarScene, Loss::ClientKilled},
+    {"ClientKilledInTheOrbitScene", Part::OrbitScene, Loss::ClientKilled},
+    {"ClientKilledInTheWipes", Part::Wipes, Loss::ClientKilled},
+    {"WindowDestroyedInTheStarScene", Part::StarScene, Loss::WindowDestroyed},
+    {"WindowDestroyedInTheWipes", Part::Wipes, Loss::WindowDestroyed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parts, LostDisplay, ::testing::ValuesIn(losses),
+                         [](const ::testing::TestParamInfo<DisplayLoss>& lossCase) {
+                             return std::string(lossCase.param.name);
+                         });
 
 }  // namespace

@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The PROCESSORS its tests declare to ctest (CMakeLists.txt), so that a parallel run of the whole
-// suite leaves the other tests their share of the machine.
-constexpr unsigned parallelRuns = 6;
 constexpr uid_t nobody = 65534;
 
 std::string contentsOf(const fs::path& path) {
@@ -103,12 +100,14 @@ RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline) 
     return result;
 }
 
-std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs,
-                                     std::chrono::milliseconds deadline) {
+// `atOnce` is at most the PROCESSORS its tests declare to ctest (CMakeLists.txt), so that a
+// parallel run of the whole suite leaves the other tests their share of the machine.
+std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs, std::chrono::milliseconds deadline,
+                                     unsigned atOnce) {
     std::vector<RunResult> results(runs.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < parallelRuns; ++i) {
+    for (unsigned i = 0; i < atOnce; ++i) {
         workers.emplace_back([&] {
             for (std::size_t k = next++; k < runs.size(); k = next++)
                 results[k] = runLimited(runs[k], deadline);

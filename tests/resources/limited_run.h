@@ -35,5 +35,6 @@ struct RunResult {
 
 RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline);
 
-// Runs every one of them, a few at a time; the results in the runs' order.
-std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs, std::chrono::milliseconds deadline);
+// Runs every one of them, `atOnce` at a time; the results in the runs' order.
+std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs, std::chrono::milliseconds deadline,
+                                     unsigned atOnce = 6);

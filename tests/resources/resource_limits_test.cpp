@@ -227,6 +227,13 @@ void withEchoForTheGame(const IntroFolder& folder) {
     fs::permissions(folder / introfolder::game, fs::perms::owner_all);
 }
 
+// A copy of the file in the folder, by the same name; its path.
+std::string copiedInto(const IntroFolder& folder, const std::string& file) {
+    const fs::path copy = folder / fs::path(file).filename().string();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    return copy.string();
+}
+
 void openToEveryone(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
@@ -258,7 +265,13 @@ struct IntroRunner {
                            limit};
             run.environment["LD_PRELOAD"] = earlyKeysLibrary();
             run.withoutRootsRights = withoutRootsRights;
-            if (withoutRootsRights) openToEveryone(folders.back()->path());
+            if (withoutRootsRights) {
+                // The other user may not be able to reach the build (a checkout below a folder
+                // of mode 700): what it runs is copied into the run's folder, open to it.
+                run.program = copiedInto(*folders.back(), run.program);
+                run.environment["LD_PRELOAD"] = copiedInto(*folders.back(), earlyKeysLibrary());
+                openToEveryone(folders.back()->path());
+            }
             runs.push_back(std::move(run));
         }
         const auto results = runAllLimited(runs, runDeadline);

@@ -28,42 +28,32 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
-// Tests start and stop X servers by the dozen at once. Left to pick the lowest free display
-// number, a new server can take the number of one that is still shutting down, and whose
-// leaving removes that number's socket file: under a full parallel run the tests' programs now
-// and then found their display "cannot be opened". Each test process tries numbers of its own
-// instead, from its process number on, and moves on when a server cannot have the number.
-int candidateDisplay(int attempt) {
-    constexpr int first = 100;
-    constexpr int range = 30000;
-    return first + static_cast<int>((static_cast<long>(::getpid()) * 31 + attempt * 7) % range);
-}
-
 }  // namespace
 
-// Starts Xvfb on display `number`; the display's name once it accepts connections, or "" when
-// this server could not have the number.
-std::string XvfbServer::startOn(int number, const std::string& screen,
-                                const std::vector<std::string>& arguments) {
+// An X server resets when its last client leaves, and closes every connection it has at that
+// moment, one still being set up included: an intro connecting just as another client (a window
+// seeker, an intro that ended) left found its display "cannot be opened" though the server was
+// up. -noreset keeps the server as it is. Xvfb picks a free display number itself; its abstract
+// socket makes sure no other server listens on the same number.
+XvfbServer::XvfbServer(const std::string& screen, std::vector<std::string> arguments) {
+    if (!xvfbInstalled()) return;
     int fds[2];
-    if (::pipe(fds) != 0) return "";
+    if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(fds[0]);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        const std::string display = ":" + std::to_string(number);
-        std::vector<const char*> argv{"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen",
-                                      "0",    screen.c_str(),  "-nolisten",  "tcp"};
+        std::vector<const char*> argv{"Xvfb", "-displayfd",   fd.c_str(),  "-noreset", "-screen",
+                                      "0",    screen.c_str(), "-nolisten", "tcp"};
         for (const std::string& argument : arguments) argv.push_back(argument.c_str());
         argv.push_back(nullptr);
         ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(fds[1]);
-    // Xvfb writes the display number once it accepts connections, and nothing when it ends
-    // because the number is taken.
+    // Xvfb writes the display number once it accepts connections.
     std::string written;
     pollfd wait{fds[0], POLLIN, 0};
     while (::poll(&wait, 1, 10000) > 0) {
@@ -73,24 +63,27 @@ std::string XvfbServer::startOn(int number, const std::string& screen,
     }
     ::close(fds[0]);
     if (written.empty()) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
         pid_ = -1;
-        return "";
+        return;
     }
-    return ":" + written;
-}
-
-XvfbServer::XvfbServer(const std::string& screen, std::vector<std::string> arguments) {
-    if (!xvfbInstalled()) return;
-    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt)
-        display_ = startOn(candidateDisplay(attempt), screen, arguments);
+    display_ = ":" + written;
 }
 
 XvfbServer::~XvfbServer() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
+}
+
+void XvfbServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 int XvfbServer::run(const std::string& command) const {

@@ -20,7 +20,7 @@ struct Screenshot {
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a display no other test is using, with the screen and any further arguments
+    // Starts Xvfb on a display number it picks itself, with the screen and any further arguments
     // of Xvfb's (such as "-extension", "MIT-SHM"); available() is false when Xvfb is not installed.
     explicit XvfbServer(const std::string& screen = "1024x768x24", std::vector<std::string> arguments = {});
     ~XvfbServer();
@@ -30,6 +30,8 @@ public:
     bool available() const { return pid_ > 0; }
     const std::string& display() const { return display_; }  // ":N"
 
+    // Ends the server at once, as a crash would; its clients lose their connection.
+    void kill();
     // Runs a shell command with DISPLAY set to this server; returns its exit status.
     int run(const std::string& command) const;
     // Runs a shell command with DISPLAY set to this server; returns its standard output.
@@ -44,8 +46,6 @@ public:
     std::optional<Screenshot> screenshot() const;
 
 private:
-    std::string startOn(int number, const std::string& screen, const std::vector<std::string>& arguments);
-
     int pid_ = -1;
     std::string display_;
 };

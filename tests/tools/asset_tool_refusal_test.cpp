@@ -431,4 +431,128 @@ TEST(AssetToolSettings, SaysWhatTheIntroDrawsForTheValue) {
     }
 }
 
+// ---- Inputs of any size, outputs over inputs ---------------------------------------------------
+
+constexpr std::uintmax_t twoGigabytes = std::uintmax_t{2} << 30;
+// The address space each run is held to (`ulimit -v`, KiB): a tool that read a 2 GB input into
+// memory could not, and ends with "out of memory" instead of naming the size.
+constexpr int addressSpaceKib = 50 * 1024;
+
+// A file of 2 GB that takes no room on disk: its start as given, the rest a hole.
+void sparseFile(const TemporaryDirectory& dir, const std::string& name,
+                const std::vector<std::uint8_t>& start) {
+    dir.write(name, start);
+    std::filesystem::resize_file(dir / name, twoGigabytes);
+}
+
+struct HugeInput {
+    const char* name;
+    Prepare prepare;
+    std::vector<std::string> arguments;
+    std::string expectedInMessage;
+};
+void PrintTo(const HugeInput& c, std::ostream* os) { *os << c.name; }
+
+class AssetToolHugeInput : public ::testing::TestWithParam<HugeInput> {};
+
+TEST_P(AssetToolHugeInput, IsRefusedInLittleMemoryWithItsSize) {
+    const HugeInput& c = GetParam();
+    const TemporaryDirectory dir;
+    c.prepare(dir);
+    const std::vector<std::string> before = fileNamesIn(dir.path());
+    std::vector<std::string> arguments{
+        "-c", "ulimit -v " + std::to_string(addressSpaceKib) + " && exec \"$0\" \"$@\"",
+        (std::filesystem::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-assets").string()};
+    for (const std::string& argument : resolved(dir, c.arguments)) arguments.push_back(argument);
+    const ToolRun run = runProgram("/bin/sh", arguments);
+    EXPECT_EQ(run.exitStatus, 1) << run.errors << run.output;
+    EXPECT_EQ(fileNamesIn(dir.path()), before);
+    const std::string said = run.errors + run.output;
+    EXPECT_NE(said.find(c.expectedInMessage), std::string::npos) << said;
+    EXPECT_EQ(said.find("out of memory"), std::string::npos) << said;
+}
+
+void hugeSheet(const TemporaryDirectory& dir) {
+    const std::string sheet = glyphSheet(1, 0, 26);
+    sparseFile(dir, "in.txt", std::vector<std::uint8_t>(sheet.begin(), sheet.end()));
+}
+void hugeFont(const TemporaryDirectory& dir) {
+    sparseFile(dir, "in.fnt", referenceMemoryImage(referenceFontData(7, 15, 26)));
+}
+void hugeBsv(const TemporaryDirectory& dir) { sparseFile(dir, "in.bsv", {}); }
+// A valid picture with 2 GB after its end.
+void paddedPng(const TemporaryDirectory& dir) {
+    validPicture(dir);
+    sparseFile(dir, "in.png", dir.read("in.png"));
+}
+void folderWithAHugePicture(const TemporaryDirectory& dir) {
+    std::filesystem::create_directory(dir / "run");
+    hugeFont(dir);
+    std::filesystem::rename(dir / "in.fnt", dir / "run" / "obli.fnt");
+    sparseFile(dir, "run/mermer.bsv", {});
+}
+
+const std::string sizeFound = std::to_string(twoGigabytes) + " bytes; ";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, AssetToolHugeInput,
+    ::testing::Values(
+        HugeInput{"Font",
+                  hugeSheet,
+                  {"font", "@in.txt", "@out.fnt"},
+                  sizeFound + "a font sheet is at most 1048576"},
+        HugeInput{"Font2Png",
+                  hugeFont,
+                  {"font2png", "@in.fnt", "@out.png"},
+                  sizeFound + "a font file is at most 65543"},
+        HugeInput{"Bsv2Png",
+                  hugeBsv,
+                  {"bsv2png", "@in.bsv", "@out.png"},
+                  sizeFound + "a picture file is at most 65543"},
+        HugeInput{"Png2Bsv",
+                  paddedPng,
+                  {"png2bsv", "@in.png", "@out.bsv"},
+                  sizeFound + "a PNG picture is at most 16777216"},
+        // The check reads what the intro reads, and tells of the picture as the intro finds it.
+        HugeInput{"Check", folderWithAHugePicture, {"check", "@run"}, "mermer.bsv: does not start with FDh"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct OverInput {
+    const char* name;
+    Prepare prepare;
+    std::string input;
+    std::string command;
+    std::string outputPath;  // another path to the input
+};
+void PrintTo(const OverInput& c, std::ostream* os) { *os << c.name; }
+
+class AssetToolOverInput : public ::testing::TestWithParam<OverInput> {};
+
+TEST_P(AssetToolOverInput, IsRefusedWithOrWithoutForce) {
+    const OverInput& c = GetParam();
+    const TemporaryDirectory dir;
+    c.prepare(dir);
+    std::filesystem::create_symlink(c.input, dir / "link");
+    std::filesystem::create_hard_link(dir / c.input, dir / "hard-link");
+    const std::vector<std::uint8_t> before = dir.read(c.input);
+    for (const bool force : {false, true}) {
+        std::vector<std::string> arguments{c.command, "@" + c.input, c.outputPath};
+        if (force) arguments.push_back("--force");
+        const ToolRun run = runAssets(resolved(dir, arguments));
+        EXPECT_EQ(run.exitStatus, 1) << (force ? "with --force" : "without --force");
+        EXPECT_NE(run.errors.find("is the input"), std::string::npos) << run.errors;
+        EXPECT_EQ(dir.read(c.input), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryConversion, AssetToolOverInput,
+    ::testing::Values(OverInput{"Png2BsvItself", validPicture, "in.png", "png2bsv", "@in.png"},
+                      OverInput{"Png2BsvThroughALink", validPicture, "in.png", "png2bsv", "@link"},
+                      OverInput{"Png2BsvThroughAHardLink", validPicture, "in.png", "png2bsv", "@hard-link"},
+                      OverInput{"Bsv2PngItself", validBsv, "in.bsv", "bsv2png", "@./in.bsv"},
+                      OverInput{"FontItself", validSheet, "in.txt", "font", "@in.txt"},
+                      OverInput{"Font2PngThroughALink", validFont, "in.fnt", "font2png", "@link"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace

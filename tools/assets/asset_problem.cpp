@@ -31,11 +31,8 @@ std::string number(double value) {
 std::string size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
-    try {
-        return readWholeFile(file);
-    } catch (const AssetError&) {
-        return {};
-    }
+    // What the intro reads of it at most, and a byte more: a file longer than that tells no more.
+    return readFileStart(file, static_cast<std::size_t>(largestMemoryImageFile) + 1);
 }
 
 std::size_t dataLength(const std::vector<std::uint8_t>& file) { return byte_order::readLe16(file, 5); }

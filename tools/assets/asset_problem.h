@@ -26,7 +26,8 @@ namespace problem_text {
 std::string number(double value);
 std::string size(int width, int height);  // "W x H"
 
-// The file as it is on disk; empty when it cannot be read (the intro's message says why).
+// The file as it is on disk, up to a little more than a memory-image file can be; empty when it
+// cannot be read (the intro's message says why).
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file);
 // The length word of a memory-image file's header (the file holds at least the header).
 std::size_t dataLength(const std::vector<std::uint8_t>& file);

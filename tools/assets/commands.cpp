@@ -120,6 +120,7 @@ int pngToPicture(const CommandLine& line) {
 int pictureToPng(const CommandLine& line) {
     const std::vector<Rgb8> palette = namedPalette(line.palette.value_or("gradient"));
     refuseExistingOutput(output(line), line.force);
+    refuseLargerThan(input(line), largestMemoryImageFile, "a picture file");
     refuseOtherKind(input(line), "a picture file", "font2png converts a font, png2bsv a PNG image");
     PictureVerdict verdict = checkPictureFile(input(line));
     refuseUnlessIntroTakes(verdict.problem, input(line));
@@ -138,7 +139,7 @@ int sheetToFont(const CommandLine& line) {
     refuseOtherKind(
         input(line), "a glyph sheet text",
         "font takes the glyphs written as text (see --help); font2png shows a font file as a PNG");
-    const std::vector<std::uint8_t> text = readWholeFile(input(line));
+    const std::vector<std::uint8_t> text = readWholeFile(input(line), largestFontSheet, "a font sheet");
     const GlyphSet font = parseFontSheet(
         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
     writeResult(line, wrapMemoryImage(encodeFontData(font)),
@@ -149,6 +150,7 @@ int sheetToFont(const CommandLine& line) {
 // The letters as the renderer draws them; a font the intro refuses is refused here too.
 int fontToPng(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
+    refuseLargerThan(input(line), largestMemoryImageFile, "a font file");
     refuseOtherKind(input(line), "a font file",
                     "bsv2png converts a picture, font makes a font from a glyph sheet");
     const FontVerdict verdict = checkedFont(input(line), input(line));
@@ -202,21 +204,22 @@ struct CommandEntry {
     std::string_view name;
     std::size_t fewestOperands;
     std::size_t mostOperands;
+    bool convertsAFile;  // operands: input, then output
     bool takesPalette;
     bool takesScale;
     int (*run)(const CommandLine&);
 };
 
 constexpr std::array<CommandEntry, 9> commands{{
-    {"png2bsv", 2, 2, true, false, pngToPicture},
-    {"bsv2png", 2, 2, true, true, pictureToPng},
-    {"font", 2, 2, false, false, sheetToFont},
-    {"font2png", 2, 2, false, true, fontToPng},
-    {"settings", 2, 2, false, false, writeSettings},
-    {"palette", 2, 2, false, false, writePalette},
-    {"check", 0, 1, false, false, checkFolder},
-    {"credits", 2, 2, false, false, checkCreditsSource},
-    {"tune", 1, 1, false, false, checkTuneSource},
+    {"png2bsv", 2, 2, true, true, false, pngToPicture},
+    {"bsv2png", 2, 2, true, true, true, pictureToPng},
+    {"font", 2, 2, true, false, false, sheetToFont},
+    {"font2png", 2, 2, true, false, true, fontToPng},
+    {"settings", 2, 2, false, false, false, writeSettings},
+    {"palette", 2, 2, false, false, false, writePalette},
+    {"check", 0, 1, false, false, false, checkFolder},
+    {"credits", 2, 2, false, false, false, checkCreditsSource},
+    {"tune", 1, 1, false, false, false, checkTuneSource},
 }};
 
 const CommandEntry& findCommand(const std::string& name) {
@@ -242,5 +245,6 @@ int runCommand(const CommandLine& line) {
     }
     if (line.palette && !entry.takesPalette) throw AssetError(line.command + " takes no --palette");
     if (line.scale && !entry.takesScale) throw AssetError(line.command + " takes no --scale");
+    if (entry.convertsAFile) refuseOutputOverInput(output(line), input(line));
     return entry.run(line);
 }

@@ -30,7 +30,8 @@ std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
 // The font as the intro would hold it: a font file through the intro's loader, a glyph sheet as
 // the font command would build it.
 BitmapFont fontFrom(const std::string& name) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(name);
+    const std::vector<std::uint8_t> bytes =
+        readWholeFile(name, largestFontSheet, "a font file or glyph sheet");
     if (!bytes.empty() && bytes[0] == MemoryImageFile::identifier) {
         try {
             return loadFont(name);
@@ -199,7 +200,8 @@ private:
 
 int checkCreditsSource(const CommandLine& line) {
     const std::string& sourceName = line.operands[0];
-    const std::vector<SourceLine> records = readCreditRecords(textOf(readWholeFile(sourceName)), sourceName);
+    const std::vector<SourceLine> records = readCreditRecords(
+        textOf(readWholeFile(sourceName, largestMakerSource, "a credits source")), sourceName);
     CreditsChecker checker(sourceName, line.operands[1], fontFrom(line.operands[1]));
     for (const SourceLine& record : records) {
         if (checker.endSeen()) break;  // what follows the end is never shown

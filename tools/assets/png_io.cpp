@@ -109,7 +109,7 @@ bool encodePng(PngContext& context, const IndexedImage& image, std::vector<png_b
 }  // namespace
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, largestPng, "a PNG picture");
     const std::string name = path.string();
     if (bytes.empty()) throw AssetError(name + " is empty, not a PNG file");
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)

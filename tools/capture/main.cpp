@@ -13,12 +13,10 @@
 #include "capture_options.h"
 #include "capture_session.h"
 #include "numeric/memory_reserve.h"
+#include "output_checks.h"
 #include "platform/posix/time_of_day.h"
 
 namespace {
-
-// The three files the intro reads in its current directory.
-constexpr const char* runInputs[] = {"obli.fnt", "mermer.bsv", "ruk.set"};
 
 // The desktop's time of day, as the intro itself would read it.
 std::int64_t localTimeOfDayInHundredths() {
@@ -30,17 +28,6 @@ std::int64_t localTimeOfDayInHundredths() {
 void makeOutputsAbsolute(CaptureOptions& options) {
     for (auto* path : {&options.framesDirectory, &options.audioFile, &options.videoFile})
         if (*path) **path = std::filesystem::absolute(**path).lexically_normal();
-}
-
-// The run's own files are never written over.
-void refuseOutputsOverInputs(const CaptureOptions& options) {
-    const auto directory = std::filesystem::weakly_canonical(options.directory);
-    for (const auto* path : {&options.audioFile, &options.videoFile}) {
-        if (!*path) continue;
-        for (const char* input : runInputs)
-            if (std::filesystem::weakly_canonical(**path) == directory / input)
-                throw UsageError("an output must not replace " + (directory / input).string());
-    }
 }
 
 // Written without allocating: it also serves when memory ran out.
@@ -66,9 +53,12 @@ int capture(int argc, char** argv) {
             return 0;
         }
         makeOutputsAbsolute(options);
-        refuseOutputsOverInputs(options);
+        refuseForeignOutputs(options);
     } catch (const UsageError& problem) {
         return usageFailure(problem.what());
+    } catch (const std::filesystem::filesystem_error& failure) {
+        std::cerr << "zarizuda-capture: " << pathProblem(failure.path1(), failure.code()) << '\n';
+        return captureFailedStatus;
     }
 
     const std::int64_t start = options.startHundredths.value_or(localTimeOfDayInHundredths());
@@ -81,6 +71,9 @@ int capture(int argc, char** argv) {
         return runCapture(options, start);
     } catch (const CaptureError& failure) {
         std::cerr << "zarizuda-capture: " << failure.what() << '\n';
+        return captureFailedStatus;
+    } catch (const std::filesystem::filesystem_error& failure) {
+        std::cerr << "zarizuda-capture: " << pathProblem(failure.path1(), failure.code()) << '\n';
         return captureFailedStatus;
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/posix/resource_shortage.h"
 #include "platform/posix/retrace_clock.h"
 #include "platform/posix/time_of_day.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
@@ -68,7 +69,8 @@ struct SdlPlatform::State {
     DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;
     bool closeRequested = false;
-    std::uint64_t seenTick = 0;               // the tick the last retrace wait returned on
+    bool atPrompt = false;       // the error stop's prompt: a lost display answers it, as closing does
+    std::uint64_t seenTick = 0;  // the tick the last retrace wait returned on
     std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
     std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
 
@@ -78,6 +80,10 @@ struct SdlPlatform::State {
     void throwIfInterrupted() const {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
         if (closeRequested) throw ProgramInterrupted{0};
+        if (const char* failure = displayFailure()) {
+            if (atPrompt) throw ProgramInterrupted{0};
+            throw DisplayUnavailable(failure);
+        }
     }
     void refresh(DisplaySurface& surface, std::uint64_t tick) {
         window.refresh(surface);
@@ -142,7 +148,11 @@ SdlPlatform::SdlPlatform() : state_(std::make_unique<State>()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-SdlPlatform::~SdlPlatform() { restoreDisplay(); }
+SdlPlatform::~SdlPlatform() {
+    restoreDisplay();
+    // The window of a lost display is never closed (see restoreDisplay): the program is ending.
+    if (displayFailure() != nullptr) static_cast<void>(state_.release());
+}
 
 void SdlPlatform::connect(std::atomic<bool>& checkFlag) {
     state_->checkFlag = &checkFlag;
@@ -156,9 +166,11 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         // Xlib does not survive an allocation that fails while it connects (it faults), so the
         // room for the display and for the sound's thread after it is made sure of first.
         if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
+        noteDisplayLoss();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string failure = SDL_GetError();
             stopIfShortOfResources(failure);
+            explainUnopenedDisplay();
             throw DisplayUnavailable("No display (" + failure + "): set DISPLAY, or SDL_VIDEODRIVER");
         }
         s.videoInitialised = true;
@@ -168,6 +180,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
             // The display server was there to be reached: short of descriptors or of memory
             // for its connection, SDL went on to a driver that shows nothing.
             stopIfShortOfResources("");
+            explainUnopenedDisplay();
             throw DisplayUnavailable(unreachableDisplay());
         }
     }
@@ -178,6 +191,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         s.videoInitialised = false;
         throw;
     }
+    keepRunningAfterDisplayLoss(s.window.sdlWindow());
     s.clock.start(s.checkFlag);
     s.lastSurface = &surface;
     s.refresh(surface, s.clock.serial());
@@ -232,6 +246,7 @@ void SdlPlatform::waitForAnyKey() {
     };
     // Keys are neither echoed nor collected into lines from the start, the pause included.
     RawTerminalMode raw;
+    s.atPrompt = true;
     // A short pause first, so that the key that was being held when the stop came is not taken
     // for the answer.
     const auto pauseEnd = std::chrono::steady_clock::now() + promptPause;
@@ -255,6 +270,13 @@ void SdlPlatform::restoreDisplay() {
     State& s = *state_;
     s.sound.stop();
     s.clock.stop();
+    // A lost display is left as it is, and no game follows: SDL would wait for the server's
+    // answer to closing the window forever, and Xlib exit when SDL's other connection is closed.
+    if (displayFailure() != nullptr) {
+        s.signals.restore();
+        s.lastSurface = nullptr;
+        return;
+    }
     s.window.close();
     if (s.videoInitialised) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
