@@ -179,39 +179,43 @@ TEST_F(CaptureRun, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
 // folder of other things given for the frames. Each is refused before the run, with one line.
 TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
     const fs::path top = rig.top();
-    const bool nodesMade = ::mknod((top / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    // Each named as the output it stands in for, so that only what it is can refuse it.
+    const bool nodesMade = ::mknod((top / "device.wav").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
     ASSERT_TRUE(nodesMade || errno == EPERM) << std::strerror(errno);
-    ASSERT_EQ(::mkfifo((top / "pipe").c_str(), 0600), 0);
+    if (nodesMade) ::mknod((top / "device.mp4").c_str(), S_IFCHR | 0600, ::makedev(1, 3));
+    ASSERT_EQ(::mkfifo((top / "pipe.wav").c_str(), 0600), 0);
     const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, (top / "socket").c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, (top / "socket.wav").c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    fs::create_directory(top / "folder");
+    fs::create_directory(top / "folder.wav");
     fs::create_directory(top / "devices");  // a folder like /dev: not of frames
     if (nodesMade) ::mknod((top / "devices" / "null").c_str(), S_IFCHR | 0600, ::makedev(1, 3));
     std::ofstream(top / "devices" / "frame-000001.png") << "a frame of an earlier run";
     std::ofstream(top / "run" / "ruk") << "#!/bin/sh\n";
-    fs::create_symlink("pipe", top / "link-to-pipe");
-    fs::create_symlink("device", top / "link-to-device");
+    fs::create_symlink("pipe.wav", top / "link-to-pipe.mp4");
+    fs::create_symlink("device.wav", top / "link-to-device.wav");
+    fs::create_symlink("run/ruk", top / "game.wav");
+    fs::create_symlink("run/./ruk", top / "game.mp4");
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
         bool needsNodes;
     };
     const Case cases[] = {
-        {"sound over a device", {"--audio", "device"}, true},
-        {"video over a device", {"--video", "device"}, true},
-        {"sound over a link to a device", {"--audio", "link-to-device"}, true},
-        {"sound over a pipe", {"--audio", "pipe"}, false},
-        {"video over a link to a pipe", {"--video", "link-to-pipe"}, false},
-        {"sound over a socket", {"--audio", "socket"}, false},
-        {"sound over a folder", {"--audio", "folder"}, false},
-        {"sound over the game", {"--audio", "run/ruk"}, false},
-        {"video over the game", {"--video", "run/./ruk"}, false},
+        {"sound over a device", {"--audio", "device.wav"}, true},
+        {"video over a device", {"--video", "device.mp4"}, true},
+        {"sound over a link to a device", {"--audio", "link-to-device.wav"}, true},
+        {"sound over a pipe", {"--audio", "pipe.wav"}, false},
+        {"video over a link to a pipe", {"--video", "link-to-pipe.mp4"}, false},
+        {"sound over a socket", {"--audio", "socket.wav"}, false},
+        {"sound over a folder", {"--audio", "folder.wav"}, false},
+        {"sound over the game through a link", {"--audio", "game.wav"}, false},
+        {"video over the game through a link", {"--video", "game.mp4"}, false},
         {"frames into a folder of other files", {"--frames", "devices"}, false},
         {"frames into the run's folder", {"--frames", "run"}, false},
-        {"frames over a pipe", {"--frames", "pipe"}, false},
+        {"frames over a pipe", {"--frames", "pipe.wav"}, false},
     };
     const auto before = CaptureRig::filesBelow(top);
     for (const Case& c : cases) {
@@ -220,17 +224,17 @@ TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << c.what;
-        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]*; usage: [^\n]*\n")))
+        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
             << c.what << ": " << result.output;
     }
     EXPECT_EQ(CaptureRig::filesBelow(top), before);
     struct stat info {};
     if (nodesMade) {
-        EXPECT_TRUE(::stat((top / "device").c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+        EXPECT_TRUE(::stat((top / "device.wav").c_str(), &info) == 0 && S_ISCHR(info.st_mode));
     }
-    EXPECT_TRUE(::stat((top / "pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
-    EXPECT_TRUE(::lstat((top / "socket").c_str(), &info) == 0 && S_ISSOCK(info.st_mode));
-    EXPECT_TRUE(fs::is_directory(top / "folder"));
+    EXPECT_TRUE(::stat((top / "pipe.wav").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(::lstat((top / "socket.wav").c_str(), &info) == 0 && S_ISSOCK(info.st_mode));
+    EXPECT_TRUE(fs::is_directory(top / "folder.wav"));
     ::close(listening);
 }
 
@@ -243,8 +247,8 @@ TEST_F(CaptureRun, FramesGoIntoAFolderOfFramesOnly) {
 
 // A path that cannot be used says why, not that memory ran out.
 TEST_F(CaptureRun, PathErrorsAreNamedByTheirCause) {
-    fs::create_symlink("loop-b", rig.top() / "loop-a");
-    fs::create_symlink("loop-a", rig.top() / "loop-b");
+    fs::create_symlink("loop-b.mp4", rig.top() / "loop-a.mp4");
+    fs::create_symlink("loop-a.mp4", rig.top() / "loop-b.mp4");
     const std::string longName(300, 'n');
     struct Case {
         const char* what;
@@ -252,8 +256,8 @@ TEST_F(CaptureRun, PathErrorsAreNamedByTheirCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"a link that loops", {"--audio", "loop-a/sound.wav"}, "has a link that loops"},
-        {"the loop itself", {"--video", "loop-b"}, "has a link that loops"},
+        {"a link that loops", {"--audio", "loop-a.mp4/sound.wav"}, "has a link that loops"},
+        {"the loop itself", {"--video", "loop-b.mp4"}, "has a link that loops"},
         {"a name of 300 characters", {"--audio", longName + ".wav"}, "is too long"},
     };
     for (const Case& c : cases) {
