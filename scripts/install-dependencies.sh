@@ -2,14 +2,15 @@
 # Installs the Debian packages the build, the intro and its tests need, when any is missing.
 set -euo pipefail
 
+# openbox: a window manager for the live-window tests, which close and resize the intro's window
+# as a player does; ffmpeg: the capture tool's video, which its tests encode.
 packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick sox libxtst-dev
+  xvfb xdotool x11-utils imagemagick sox libxtst-dev openbox ffmpeg
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db
 )
-if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
 # The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
 # serves the page. (node-ws: the DevTools client's WebSocket, which Debian 12's Node.js 18 lacks.)
 if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs node-ws python3); fi
