@@ -115,8 +115,9 @@ std::optional<Screenshot> XClient::grabArea(WindowId window, int x, int y, int w
     const auto where = place(window);
     if (!where) return std::nullopt;
     // From the root window: what the screen shows there, whatever lies on top.
-    XImage* image = XGetImage(d, DefaultRootWindow(d), where->x + x, where->y + y,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, DefaultRootWindow(d), where->x + x, where->y + y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::nullopt;
     Screenshot shot;
     shot.width = width;
@@ -148,7 +149,8 @@ std::chrono::steady_clock::time_point XClient::press(const std::vector<std::stri
     for (const KeyCode code : codes) XTestFakeKeyEvent(d, code, True, CurrentTime);
     XSync(d, False);
     const auto pressed = std::chrono::steady_clock::now();
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(d, *code, False, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(d, *code, False, CurrentTime);
     XSync(d, False);
     return pressed;
 }
@@ -192,8 +194,8 @@ std::vector<SurfaceImage> capturedFrames(const fs::path& folder, const std::stri
     if (std::system(command.c_str()) != 0) return images;
     for (int tick = firstTick; tick <= lastTick; ++tick) {
         std::ostringstream name;
-        name << "frame-" << std::string(6 - std::min<std::size_t>(6, std::to_string(tick).size()), '0') << tick
-             << ".png";
+        name << "frame-" << std::string(6 - std::min<std::size_t>(6, std::to_string(tick).size()), '0')
+             << tick << ".png";
         const auto frame = readFrameFile(frames / name.str());
         if (!frame || frame->width != SurfaceImage::width || frame->height != SurfaceImage::height) return {};
         SurfaceImage image;
@@ -213,7 +215,8 @@ StillPicture stillPartOf(const std::vector<SurfaceImage>& frames) {
 }
 
 std::string differenceFrom(const StillPicture& picture, const Screenshot& window) {
-    const int scale = std::max(1, std::min(window.width / SurfaceImage::width, window.height / SurfaceImage::height));
+    const int scale =
+        std::max(1, std::min(window.width / SurfaceImage::width, window.height / SurfaceImage::height));
     const int left = (window.width - SurfaceImage::width * scale) / 2;
     const int top = (window.height - SurfaceImage::height * scale) / 2;
     constexpr std::array<std::uint8_t, 3> black{0, 0, 0};
@@ -233,8 +236,8 @@ std::string differenceFrom(const StillPicture& picture, const Screenshot& window
             if (wrong++ == 0) {
                 const auto got = window.at(x, y);
                 first << "window pixel (" << x << ", " << y << ") shows " << int{got[0]} << "," << int{got[1]}
-                      << "," << int{got[2]} << " instead of " << int{wanted[0]} << "," << int{wanted[1]} << ","
-                      << int{wanted[2]};
+                      << "," << int{got[2]} << " instead of " << int{wanted[0]} << "," << int{wanted[1]}
+                      << "," << int{wanted[2]};
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -81,7 +82,8 @@ long cpuTicksOf(pid_t pid) {
 const StillPicture& stillPicture() {
     static const StillPicture picture = [] {
         IntroFolder folder;
-        const auto frames = capturedFrames(folder.path(), std::to_string(pictureKeyTick), stillFrom, stillUntil);
+        const auto frames =
+            capturedFrames(folder.path(), std::to_string(pictureKeyTick), stillFrom, stillUntil);
         return frames.empty() ? StillPicture{} : stillPartOf(frames);
     }();
     return picture;
@@ -193,9 +195,12 @@ protected:
     // A key ends the star scene; once more only if the picture has not come.
     void reachPicture() {
         pressInWindow({"space"});
-        if (!timeUntil(Clock::now(), [&] { return showsThePicture(); }, 5s)) {
+        if (!timeUntil(
+                Clock::now(), [&] { return showsThePicture(); }, 5s)) {
             pressInWindow({"space"});
-            ASSERT_TRUE(timeUntil(Clock::now(), [&] { return showsThePicture(); }, 5s)) << "no picture";
+            ASSERT_TRUE(timeUntil(
+                Clock::now(), [&] { return showsThePicture(); }, 5s))
+                << "no picture";
         }
     }
     void reachStillPicture() {
@@ -207,7 +212,9 @@ protected:
         if (HasFatalFailure()) return;
         std::this_thread::sleep_for(500ms);
         pressInWindow({"Return"});
-        ASSERT_TRUE(timeUntil(Clock::now(), [&] { return showsTheFirstWipe(); }, 5s)) << "no wipe";
+        ASSERT_TRUE(timeUntil(
+            Clock::now(), [&] { return showsTheFirstWipe(); }, 5s))
+            << "no wipe";
     }
     // The picture is missing: the error stop comes when the star scene ends.
     void reachPrompt() {
@@ -226,8 +233,8 @@ protected:
         while (Clock::now() < end) {
             const auto place = client_->place(window_);
             if (place && (place->width != width || place->height != height)) {
-                difference = "the window is " + std::to_string(place->width) + " x " +
-                             std::to_string(place->height);
+                difference =
+                    "the window is " + std::to_string(place->width) + " x " + std::to_string(place->height);
             } else if (const auto shot = client_->grab(window_)) {
                 difference = differenceFrom(stillPicture(), *shot);
                 if (difference.empty()) return ::testing::AssertionSuccess();
@@ -356,9 +363,9 @@ TEST_F(LiveWindow, MouseMotionOverTheWindowDoesNotHurryTheWipes) {
     ASSERT_TRUE(ending) << "the wipes did not end";
     EXPECT_TRUE(folder_.gameStarted());
     // A generous bound: a mouse that hurries the frames takes a fraction of the time.
-    EXPECT_GT(took, wipesTake * 85 / 100) << "the wipes took "
-                                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                                          << " ms with the mouse moving";
+    EXPECT_GT(took, wipesTake * 85 / 100)
+        << "the wipes took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms with the mouse moving";
 }
 
 TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
@@ -370,19 +377,23 @@ TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
         if (HasFatalFailure()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
         client_->focus(window_);
-        auto took = timeUntil(client_->press({"space"}), [&] { return showsThePicture(); }, 3s);
+        auto took = timeUntil(
+            client_->press({"space"}), [&] { return showsThePicture(); }, 3s);
         ASSERT_TRUE(took) << "the star scene did not end, round " << round;
         latencies.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count());
 
         std::this_thread::sleep_for(std::chrono::milliseconds(300 + phase(random)));
         client_->focus(window_);
-        took = timeUntil(client_->press({"space"}), [&] { return showsTheFirstWipe(); }, 3s);
+        took = timeUntil(
+            client_->press({"space"}), [&] { return showsTheFirstWipe(); }, 3s);
         ASSERT_TRUE(took) << "the picture scene did not end, round " << round;
         latencies.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count());
         endRun();
     }
     for (std::size_t i = 0; i < latencies.size(); ++i)
         EXPECT_LE(latencies[i], keyLatencyBound.count()) << "press " << i;
+    if (!latencies.empty())
+        RecordProperty("largest_ms", static_cast<int>(*std::ranges::max_element(latencies)));
 }
 
 TEST_F(LiveWindow, TheStarSceneSleepsBetweenFrames) {
@@ -425,7 +436,8 @@ TEST_F(LiveWindow, TheGameGetsNoDescriptorOfTheIntros) {
     IntroFolder alone;
     useListingGame(alone);
     {
-        ConsoleRun game({(alone / introfolder::game).string()}, alone.path(), environment(), displayVariables());
+        ConsoleRun game({(alone / introfolder::game).string()}, alone.path(), environment(),
+                        displayVariables());
         ASSERT_TRUE(game.waitFor(10s));
     }
     const std::vector<int> given = descriptorsTheGameFound(alone.path());

@@ -10,14 +10,14 @@
 #include <sstream>
 
 #include <elf.h>
+#include <link.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <link.h>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,8 +311,9 @@ class HandOffRefused : public HandOff, public ::testing::WithParamInterface<Exec
 TEST_P(HandOffRefused, WritesTheRunTimeErrorOfTheReasonAndEnds255) {
     writeGame("ruk", recordingGame);
     const ExecRefusal& c = GetParam();
-    EXPECT_EQ(inChild(c.arguments, true, c.beforeExec != nullptr ? std::function<void()>(c.beforeExec) : nullptr),
-              255);
+    EXPECT_EQ(
+        inChild(c.arguments, true, c.beforeExec != nullptr ? std::function<void()>(c.beforeExec) : nullptr),
+        255);
     const auto report = dir.read("stdout.txt");
     EXPECT_EQ(std::string(report.begin(), report.end()), c.report);
     EXPECT_FALSE(std::filesystem::exists(dir / "record.txt")) << "the game ran";

@@ -199,4 +199,3 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFileLocked,
                          ::testing::Values(LockKind::RecordRead, LockKind::RecordWrite, LockKind::FlockShared,
                                            LockKind::FlockExclusive),
                          [](const auto& test) { return nameOf(test.param); });
-

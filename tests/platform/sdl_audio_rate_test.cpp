@@ -71,7 +71,8 @@ TEST(SdlAudioRate, NotesKeepPitchAndLengthAtTheRateTheDeviceGave) {
     ASSERT_GE(segments.size(), std::size(notes));
     for (std::size_t i = 0; i < std::size(notes); ++i) {
         EXPECT_NEAR(measuredFrequency(samples, segments[i], deviceRate), notes[i].hertz, 1.0) << "note " << i;
-        EXPECT_NEAR(static_cast<double>(segments[i].length()), samplesOfTicks(notes[i].ticks, deviceRate), 1.0)
+        EXPECT_NEAR(static_cast<double>(segments[i].length()), samplesOfTicks(notes[i].ticks, deviceRate),
+                    1.0)
             << "note " << i;
     }
 }

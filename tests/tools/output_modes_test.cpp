@@ -26,7 +26,9 @@ struct ModeCase {
     Output output;
     mode_t umask;
 };
-void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.output.name << " umask " << std::oct << c.umask; }
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.output.name << " umask " << std::oct << c.umask;
+}
 
 std::string resolved(const std::string& argument) {
     if (argument.starts_with("@data/")) return (builtDataDirectory() / argument.substr(6)).string();
@@ -55,8 +57,10 @@ const Output outputs[] = {
     {"Font2Png", "zarizuda-assets", {"font2png", "@data/obli.fnt", "sheet.png"}, "sheet.png"},
     {"GimpPalette", "zarizuda-assets", {"palette", "gradient", "gradient.gpl"}, "gradient.gpl"},
     {"PaletteSwatch", "zarizuda-assets", {"palette", "stars", "stars.png"}, "stars.png"},
-    {"CaptureFrames", "zarizuda-capture",
-     {"--dir", "@data/../demo", "--clock", "43200", "--until", "1", "--frames", "."}, "frame-000001.png"},
+    {"CaptureFrames",
+     "zarizuda-capture",
+     {"--dir", "@data/../demo", "--clock", "43200", "--until", "1", "--frames", "."},
+     "frame-000001.png"},
 };
 
 std::vector<ModeCase> modeCases() {

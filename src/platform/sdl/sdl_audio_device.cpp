@@ -34,7 +34,8 @@ std::uint32_t openSystemDevice(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtai
 
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(DeviceOpener opener) : opener_(opener != nullptr ? opener : &openSystemDevice) {}
+SdlAudioDevice::SdlAudioDevice(DeviceOpener opener)
+    : opener_(opener != nullptr ? opener : &openSystemDevice) {}
 
 SdlAudioDevice::~SdlAudioDevice() { stop(); }
 
