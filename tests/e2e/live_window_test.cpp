@@ -372,6 +372,9 @@ TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<int> phase(0, 400);
     std::vector<long> latencies;
+    // Two stars and two dots: a frame changes a few small rectangles, so one that is not sent to
+    // the server at once can wait long for others to push it out.
+    folder_.write(introfolder::settings, settingsHolding(10.0f));
     for (int round = 0; round < 25 && !HasFailure(); ++round) {
         start();
         if (HasFatalFailure()) return;
