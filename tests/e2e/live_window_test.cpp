@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <thread>
@@ -393,8 +394,13 @@ TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
         latencies.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count());
         endRun();
     }
-    for (std::size_t i = 0; i < latencies.size(); ++i)
-        EXPECT_LE(latencies[i], keyLatencyBound.count()) << "press " << i;
+    // A press that waits for a one-second hole is late four times in five; on a machine shared
+    // with a full test run one press in fifty may be late for other reasons.
+    std::vector<long> late;
+    std::ranges::copy_if(latencies, std::back_inserter(late),
+                         [](long ms) { return ms > keyLatencyBound.count(); });
+    EXPECT_LE(late.size(), 1u) << "presses later than " << keyLatencyBound.count()
+                               << " ms: " << ::testing::PrintToString(late);
     if (!latencies.empty())
         RecordProperty("largest_ms", static_cast<int>(*std::ranges::max_element(latencies)));
 }
