@@ -142,6 +142,28 @@ void XClient::focus(WindowId window) {
     XSync(d, False);
 }
 
+bool XClient::becomesActive(WindowId window, std::chrono::milliseconds deadline) {
+    Display* d = dpy(display_);
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        WindowId found = 0;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success &&
+            count == 1 && format == 32)
+            found = *reinterpret_cast<unsigned long*>(data);
+        if (data != nullptr) XFree(data);
+        if (found == window) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 std::chrono::steady_clock::time_point XClient::press(const std::vector<std::string>& keys) {
     Display* d = dpy(display_);
     std::vector<KeyCode> codes;

@@ -58,6 +58,9 @@ public:
     std::optional<Screenshot> grabArea(WindowId window, int x, int y, int width, int height);
 
     void focus(WindowId window);
+    // The window the window manager takes as the active one (that its keys such as Alt+F4 act
+    // on), once it is this one; false when it is not within the time.
+    bool becomesActive(WindowId window, std::chrono::milliseconds deadline);
     // Presses and releases keys (X keysym names) as a chord: the first ones held while the last is
     // pressed. Returns when the server has them, the moment the player pressed.
     std::chrono::steady_clock::time_point press(const std::vector<std::string>& keys);

@@ -27,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Long enough for the window and the sound to shut down, short enough to tell "at once" from
-// "at the end of the scene".
-constexpr auto promptly = 1000ms;
+// Long enough for the window manager to pass the close on and for the window and the sound to
+// shut down, short enough to tell "at once" from "at the end of the scene".
+constexpr auto closedPromptly = 2000ms;
 // A key ends a scene at the next retrace tick; a second of waiting is what a player notices.
 constexpr auto keyLatencyBound = 250ms;
 constexpr const char* prompt = "Hit any key to return to system";
@@ -277,10 +277,13 @@ TEST_P(CloseRequest, EndsTheIntroAtOnceWithoutStartingTheGame) {
     if (HasFatalFailure()) return;
     ASSERT_FALSE(run_->waitFor(0ms)) << "the intro ended before the close";
 
-    // The window manager's close (Alt+F4 in openbox): a request to the program, not a kill.
-    pressInWindow({"Alt_L", "F4"});
-    const auto ending = run_->waitFor(promptly);
-    ASSERT_TRUE(ending) << "still running " << promptly.count() << " ms after the close request";
+    // The window manager's close (Alt+F4 in openbox, on the window it has made active): a request
+    // to the program, not a kill.
+    client_->focus(window_);
+    ASSERT_TRUE(client_->becomesActive(window_, 5s)) << "the window manager did not make the window active";
+    client_->press({"Alt_L", "F4"});
+    const auto ending = run_->waitFor(closedPromptly);
+    ASSERT_TRUE(ending) << "still running " << closedPromptly.count() << " ms after the close request";
     EXPECT_TRUE(ending->exited) << "killed by signal " << ending->status;
     EXPECT_EQ(ending->status, c.status);
     EXPECT_FALSE(folder_.gameStarted());
