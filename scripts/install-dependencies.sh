@@ -12,10 +12,13 @@ set_name="${1:-all}"
 # The demo: the compiler and build tools, SDL2 for the window and sound, libwayland-client for
 # presenting on Wayland, libpng for the tools.
 demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libwayland-dev libpng-dev)
-# The tests, the benchmarks, the lint and the package checks on top of it.
+# The tests, the benchmarks, the lint and the package checks on top of it. openbox: a window
+# manager for the live-window tests, which close and resize the intro's window as a player does;
+# sway, wtype and grim: the tests on native Wayland; ffmpeg: the capture tool's video, which its
+# tests encode.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick sox libxtst-dev
+  xvfb xdotool x11-utils imagemagick sox libxtst-dev openbox ffmpeg
   sway wtype grim
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db
@@ -24,7 +27,6 @@ case "$set_name" in
   demo) packages=("${demo_packages[@]}") ;;
   all)
     packages=("${demo_packages[@]}" "${test_packages[@]}")
-    if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
     # The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
     # serves the page. (node-ws: the DevTools client's WebSocket, which Debian 12's Node.js 18 lacks.)
     if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs node-ws python3); fi

@@ -32,6 +32,7 @@ public:
     void signal(int number) const;
     std::optional<ConsoleEnding> waitFor(std::chrono::milliseconds deadline);
     const std::string& shown() const { return shown_; }
+    pid_t pid() const { return child_.pid(); }
     // The terminal's settings now, every byte of them.
     std::vector<unsigned char> settings() const;
 

@@ -11,9 +11,13 @@
 
 #include <elf.h>
 #include <link.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +53,8 @@ public:
     // The same without the check first.
     int execInChild(const std::vector<std::string>& arguments) { return inChild(arguments, false); }
 
-    int inChild(const std::vector<std::string>& arguments, bool checkFirst) {
+    int inChild(const std::vector<std::string>& arguments, bool checkFirst,
+                const std::function<void()>& beforeExec = {}) {
         const pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
@@ -61,6 +66,7 @@ public:
             } catch (const ErrorStop&) {
                 ::_exit(98);
             }
+            if (beforeExec) beforeExec();
             ::_exit(execGameProgram(arguments));
         }
         int status = 0;
@@ -271,3 +277,56 @@ TEST_F(HandOff, AFailedExecWritesTheRunTimeErrorAndEnds255) {
     EXPECT_EQ(std::string(report.begin(), report.end()),
               "\r\nrun-time error R6006\r\n- bad format on exec\r\n");
 }
+
+// The kernel refuses the exec before it replaces the intro: the run-time error of its reason.
+// An argument longer than one may be gives E2BIG. Linux reports a lack of memory for the new
+// program's arguments as E2BIG too, and ENOMEM only when the kernel itself is short of memory,
+// so a filter of the system calls makes the exec fail with ENOMEM.
+void refuseExecForWantOfMemory() {
+    constexpr std::uint16_t load = BPF_LD | BPF_W | BPF_ABS;
+    constexpr std::uint16_t jumpIfEqual = BPF_JMP | BPF_JEQ | BPF_K;
+    constexpr std::uint16_t give = BPF_RET | BPF_K;
+    sock_filter filter[] = {
+        {load, 0, 0, static_cast<std::uint32_t>(offsetof(seccomp_data, nr))},
+        {jumpIfEqual, 0, 1, static_cast<std::uint32_t>(SYS_execve)},
+        {give, 0, 0, SECCOMP_RET_ERRNO | (ENOMEM & SECCOMP_RET_DATA)},
+        {give, 0, 0, SECCOMP_RET_ALLOW},
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+        ::_exit(97);
+}
+
+struct ExecRefusal {
+    const char* name;
+    std::vector<std::string> arguments;
+    void (*beforeExec)();
+    const char* report;
+};
+void PrintTo(const ExecRefusal& c, std::ostream* out) { *out << c.name; }
+
+class HandOffRefused : public HandOff, public ::testing::WithParamInterface<ExecRefusal> {};
+
+TEST_P(HandOffRefused, WritesTheRunTimeErrorOfTheReasonAndEnds255) {
+    writeGame("ruk", recordingGame);
+    const ExecRefusal& c = GetParam();
+    EXPECT_EQ(
+        inChild(c.arguments, true, c.beforeExec != nullptr ? std::function<void()>(c.beforeExec) : nullptr),
+        255);
+    const auto report = dir.read("stdout.txt");
+    EXPECT_EQ(std::string(report.begin(), report.end()), c.report);
+    EXPECT_FALSE(std::filesystem::exists(dir / "record.txt")) << "the game ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, HandOffRefused,
+    ::testing::Values(ExecRefusal{"ArgumentTooLong",
+                                  {std::string(256 * 1024, 'a')},
+                                  nullptr,
+                                  "\r\nrun-time error R6007\r\n- bad environment on exec\r\n"},
+                      ExecRefusal{"NoMemoryForTheGame",
+                                  {"-fast"},
+                                  &refuseExecForWantOfMemory,
+                                  "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n"}),
+    [](const auto& test) { return std::string(test.param.name); });

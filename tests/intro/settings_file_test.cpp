@@ -17,6 +17,7 @@
 
 #include "support/child_process.h"
 #include "support/error_matchers.h"
+#include "support/held_lock.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -171,3 +172,30 @@ TEST_F(SettingsFile, AWriteLockOfAnotherProgramIsPermissionDenied) {
     for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
     EXPECT_EQ(readSettings(path()), 25);
 }
+
+// Another program that only reads the file (a shared lock of either kind) does not stop the
+// intro; one that writes it (an exclusive lock) does, until it lets go.
+class SettingsFileLocked : public ::testing::TestWithParam<LockKind> {
+protected:
+    TemporaryDirectory dir;
+};
+
+TEST_P(SettingsFileLocked, IsReadUnlessAnotherProgramIsWritingIt) {
+    dir.write("ruk.set", settingsBytes(100, 25.0f));
+    const std::string path = (dir / "ruk.set").string();
+    {
+        const HeldLock lock(path, GetParam());
+        ASSERT_TRUE(lock.held());
+        if (isShared(GetParam())) {
+            EXPECT_EQ(readSettings(path), 25);
+        } else {
+            EXPECT_ERROR_STOP(readSettings(path), "Permission denied");
+        }
+    }
+    EXPECT_EQ(readSettings(path), 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFileLocked,
+                         ::testing::Values(LockKind::RecordRead, LockKind::RecordWrite, LockKind::FlockShared,
+                                           LockKind::FlockExclusive),
+                         [](const auto& test) { return nameOf(test.param); });

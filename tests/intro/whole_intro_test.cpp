@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "display/display_surface.h"
@@ -146,4 +149,54 @@ TEST_F(WholeIntro, RunsThePhasesInOrderWithTheTuneAndHandsOff) {
         if (std::abs(samples[i]) >= 500) lastSound = i;
     EXPECT_GT(lastSound, sampleAtTick(orbitSceneKey));
     EXPECT_LT(lastSound, sampleAtTick(orbitSceneKey + 2 * 108));
+}
+
+namespace {
+
+// A platform on which SIGTERM comes while the intro shuts down, after the game was checked: as the
+// SDL platform does, it keeps the signal's status, and its next service ends the program.
+class SignalledDuringShutDown : public VirtualPlatform {
+public:
+    SignalledDuringShutDown(VirtualPlatformOptions options, bool signalComes)
+        : VirtualPlatform(std::move(options)), signalComes_(signalComes) {}
+    void restoreDisplay() override {
+        VirtualPlatform::restoreDisplay();
+        if (signalComes_) pending_ = 128 + SIGTERM;
+    }
+    int signalledExitStatus() override { return pending_; }
+    void service(DisplaySurface& surface) override {
+        if (pending_ != 0) throw ProgramInterrupted{pending_};
+        VirtualPlatform::service(surface);
+    }
+
+private:
+    bool signalComes_;
+    int pending_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WholeIntro, ASignalDuringTheShutDownBeforeTheExecStartsNoGame) {
+    dir.write("ruk", std::string("#!/bin/sh\necho started > record.txt\n"));
+    ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0755), 0);
+    for (const bool signalComes : {false, true}) {
+        fs::remove(dir / "record.txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+            SignalledDuringShutDown platform({.keyTicks = {starSceneKey, orbitSceneKey}}, signalComes);
+            ::_exit(runIntroProgram(platform, {}, HandOffMode::Exec));
+        }
+        int ending = 0;
+        ASSERT_EQ(::waitpid(child, &ending, 0), child);
+        ASSERT_TRUE(WIFEXITED(ending));
+        if (signalComes) {
+            EXPECT_EQ(WEXITSTATUS(ending), 128 + SIGTERM);
+            EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started after the signal";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(ending), 0);
+            EXPECT_TRUE(fs::exists(dir / "record.txt")) << "without a signal the game runs";
+        }
+    }
 }

@@ -18,6 +18,7 @@ void pidfdSignal(int pidfd, int number) { ::syscall(SYS_pidfd_send_signal, pidfd
 }  // namespace
 
 void WatchedChild::watch(pid_t child) {
+    pid_ = child;
     pidfd_ = pidfdOpen(child);
     if (pidfd_ < 0) {
         ::kill(child, SIGKILL);

@@ -22,6 +22,7 @@ public:
 
     // Watches the child just forked; throws when it cannot be watched (it is killed then).
     void watch(pid_t child);
+    pid_t pid() const { return pid_; }
     void signal(int number) const;
     // Kills a child still running and waits for it to go; the destructor does this too.
     void end();
@@ -30,5 +31,6 @@ public:
 
 private:
     int pidfd_ = -1;
+    pid_t pid_ = -1;
     std::optional<ChildEnding> ending_;
 };

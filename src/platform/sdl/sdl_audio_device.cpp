@@ -27,9 +27,15 @@ std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
     return seconds.count() * rate + rest.count() * rate / 1'000'000'000;
 }
 
+// Any rate will do, the synthesiser follows it; format and channels SDL converts for us.
+std::uint32_t openSystemDevice(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained) {
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+}
+
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice() = default;
+SdlAudioDevice::SdlAudioDevice(DeviceOpener opener)
+    : opener_(opener != nullptr ? opener : &openSystemDevice) {}
 
 SdlAudioDevice::~SdlAudioDevice() { stop(); }
 
@@ -102,8 +108,7 @@ bool SdlAudioDevice::openDevice() {
     wanted.callback = &SdlAudioDevice::fillDeviceBuffer;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // Any rate will do, the synthesiser follows it; format and channels SDL converts for us.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = opener_(wanted, obtained);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioInitialised_ = false;

@@ -14,6 +14,7 @@
 
 class SoundOutput;
 class SquareWaveSynthesiser;
+struct SDL_AudioSpec;
 
 class SdlAudioDevice {
 public:
@@ -26,7 +27,10 @@ public:
     // The silent clock renders in blocks of at most this many samples.
     static constexpr std::size_t scratchSamples = 4096;
 
-    SdlAudioDevice();
+    // Opens the device as SDL_OpenAudioDevice does: 0 when there is none, and the spec obtained.
+    using DeviceOpener = std::uint32_t (*)(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained);
+    // By default the system's device at any rate it offers; a test gives a device of its own.
+    explicit SdlAudioDevice(DeviceOpener opener = nullptr);
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -47,6 +51,7 @@ private:
     void runSilentClock();
     void render(std::span<std::int16_t> samples);
 
+    DeviceOpener opener_;
     SoundOutput* output_ = nullptr;
     std::unique_ptr<SquareWaveSynthesiser> synth_;
     std::uint32_t device_ = 0;
