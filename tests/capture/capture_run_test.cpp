@@ -224,7 +224,8 @@ TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << c.what;
-        EXPECT_TRUE(std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
+        EXPECT_TRUE(
+            std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
             << c.what << ": " << result.output;
     }
     EXPECT_EQ(CaptureRig::filesBelow(top), before);
