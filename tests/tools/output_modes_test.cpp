@@ -59,8 +59,12 @@ const Output outputs[] = {
     {"PaletteSwatch", "zarizuda-assets", {"palette", "stars", "stars.png"}, "stars.png"},
     {"CaptureFrames",
      "zarizuda-capture",
-     {"--dir", "@data/../demo", "--clock", "43200", "--until", "1", "--frames", "."},
-     "frame-000001.png"},
+     {"--dir", "@data/../demo", "--clock", "43200", "--until", "1", "--frames", "frames"},
+     "frames/frame-000001.png"},
+    {"CaptureSound",
+     "zarizuda-capture",
+     {"--dir", "@data/../demo", "--clock", "43200", "--until", "1", "--audio", "intro.wav"},
+     "intro.wav"},
 };
 
 std::vector<ModeCase> modeCases() {
