@@ -97,8 +97,8 @@ struct WindowedStarScene {
     }
     // What the window does at a retrace: the changed spans converted, the uploads gathered.
     void present() {
-        const DirtyTiles tiles = runtime->surface.changes().takeTiles();
-        const DirtyTiles converted =
+        const ChangedSpans tiles = runtime->surface.changes().takeTiles();
+        const ChangedSpans converted =
             drawChangedPixels(runtime->surface.attributes(), *shown, colours, tiles, layout, target);
         collectTileRuns(converted, uploads);
         benchmark::DoNotOptimize(memory.data());

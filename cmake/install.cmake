@@ -1,7 +1,8 @@
-# What `cmake --install` puts where, and the Debian package made of it (scripts/build-package.sh).
-# The intro is a game: it goes to games/ and keeps its static data under share/games, the places
-# the Filesystem Hierarchy Standard and Debian's policy give games. The two tools are for
-# makers, ordinary programs in the bindir.
+# What `cmake --install` puts where, in two components that scripts/build-package.sh makes into
+# two Debian packages. `game` (the package zarizuda): the intro, a game, in games/ with its static
+# data under share/games, the places the Filesystem Hierarchy Standard and Debian's policy give
+# games, and the examples a game's makers start from. `tools` (zarizuda-tools): the makers'
+# programs zarizuda-assets and zarizuda-capture, ordinary programs in the bindir.
 include(GNUInstallDirs)
 
 set(ZARIZUDA_GAMES_BINDIR games CACHE PATH "Where the intro is installed, under the prefix")
@@ -9,18 +10,20 @@ set(ZARIZUDA_GAME_DATA_DIR ${CMAKE_INSTALL_DATAROOTDIR}/games/zarizuda)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS zarizuda RUNTIME DESTINATION ${ZARIZUDA_GAMES_BINDIR})
-install(TARGETS zarizuda-assets zarizuda-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zarizuda RUNTIME DESTINATION ${ZARIZUDA_GAMES_BINDIR} COMPONENT game)
+install(TARGETS zarizuda-assets zarizuda-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 
 # Our font and picture and a ruk.set of 500.0, to try the intro and the tools with.
 install(FILES ${CMAKE_BINARY_DIR}/data/obli.fnt ${CMAKE_BINARY_DIR}/data/mermer.bsv ${CMAKE_BINARY_DIR}/demo/ruk.set
-  DESTINATION ${ZARIZUDA_GAME_DATA_DIR})
+  DESTINATION ${ZARIZUDA_GAME_DATA_DIR} COMPONENT game)
 
 # Manual pages, compressed as Debian keeps them (gzip -n: no name or time stamp inside).
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(man_pages zarizuda.6 zarizuda-assets.1 zarizuda-capture.1)
 set(compressed_pages)
-foreach(page ${man_pages})
+foreach(page zarizuda.6:game zarizuda-assets.1:tools zarizuda-capture.1:tools)
+  string(REPLACE ":" ";" page_and_component ${page})
+  list(GET page_and_component 0 page)
+  list(GET page_and_component 1 component)
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${compressed}
@@ -30,11 +33,10 @@ foreach(page ${man_pages})
     COMMENT "Compressing the manual page ${page}")
   list(APPEND compressed_pages ${compressed})
   string(REGEX MATCH "[0-9]$" section ${page})
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endforeach()
 add_custom_target(zarizuda_man_pages ALL DEPENDS ${compressed_pages})
 
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda)
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -42,25 +44,24 @@ add_custom_command(OUTPUT ${changelog}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
   COMMENT "Compressing the package's change log")
 add_custom_target(zarizuda_changelog ALL DEPENDS ${changelog})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog} DESTINATION ${doc_dir})
+# Each package has its own documentation folder with the copyright and the change log.
+foreach(package_and_component zarizuda:game zarizuda-tools:tools)
+  string(REPLACE ":" ";" package_and_component ${package_and_component})
+  list(GET package_and_component 0 package)
+  list(GET package_and_component 1 component)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
 
-# The Debian package: dependencies come from the binaries (dpkg-shlibdeps).
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zarizuda)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Zarizuda developers <zarizuda@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "title sequence of the game Ruk")
-# CPack indents each continuation line by one space itself.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A 640 x 480 window of 16 colours: a star field with the credits, a picture
-faded in with a ring of dots circling it, two column wipes and a looping
-square-wave tune, after which the game ./ruk is started in the current
-directory. With zarizuda-assets, a game's makers build and check the font,
-the picture and the settings file; zarizuda-capture renders the intro to
-pictures, sound and video.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-include(CPack)
+# What a game's makers start from: the sources of our font and picture, the stand-in game, and
+# a launcher and menu entry for the game's own package (the intro itself has none: it must run
+# in the game's folder). scripts/build-package.sh adds the web site as examples/web/.
+set(examples_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda/examples)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/README DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda
+  COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/obli-font.txt ${CMAKE_SOURCE_DIR}/assets/mermer.png
+  ${CMAKE_SOURCE_DIR}/assets/credits.txt ${CMAKE_SOURCE_DIR}/assets/tune.txt
+  DESTINATION ${examples_dir} COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/ruk-stand-in.sh DESTINATION ${examples_dir} RENAME ruk COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk.desktop
+  DESTINATION ${examples_dir}/game-package COMPONENT game)

@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/ (or $ZARIZUDA_WEB_DIR): the page, its script, the wasm,
-# and our demo data made by the native asset tool (built into build/ first).
+# Builds the web page: the emscripten build tree in build-web-tree/ (or $ZARIZUDA_WEB_TREE_DIR),
+# and the site alone in build-web/ (or $ZARIZUDA_WEB_DIR): the page, its scripts, the wasm, and
+# our demo data made by the native asset tool (built into build/ first).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-web="${ZARIZUDA_WEB_DIR:-$root/build-web}"
+site="${ZARIZUDA_WEB_DIR:-$root/build-web}"
+tree="${ZARIZUDA_WEB_TREE_DIR:-$root/build-web-tree}"
 native="${ZARIZUDA_BUILD_DIR:-$root/build}"
+jobs="${ZARIZUDA_JOBS:-$(nproc)}"
 ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
 
 # The demo data: the same files the native demo runs on.
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE="${ZARIZUDA_BUILD_TYPE:-RelWithDebInfo}" \
   -DZARIZUDA_WERROR=ON >/dev/null
-cmake --build "$native" --target zarizuda_data --parallel "$(nproc)"
+cmake --build "$native" --target zarizuda_data --parallel "$jobs"
 
 # Emscripten's optimiser runs on Node.js, which does not look in Debian's module folder.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZARIZUDA_WERROR=ON >/dev/null
-cmake --build "$web" --parallel "$(nproc)"
-cp "$native/demo/obli.fnt" "$native/demo/mermer.bsv" "$native/demo/ruk.set" "$web/"
-echo "The page is in $web/index.html; scripts/serve-web.sh shows it on http://127.0.0.1:8017/"
+emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZARIZUDA_WERROR=ON >/dev/null
+cmake --build "$tree" --parallel "$jobs"
+
+# The site is made afresh, so that it holds what a server should send and nothing else (an
+# earlier layout kept the build tree in this folder).
+site="$(realpath -m "$site")"
+case "$site" in
+  / | "$root" | "$(realpath -m "$tree")" | "$(realpath -m "$native")")
+    echo "build-web.sh: $site cannot be the site folder" >&2; exit 2 ;;
+esac
+rm -rf "$site"
+cmake --install "$tree" --prefix "$site" >/dev/null
+cp "$native/demo/obli.fnt" "$native/demo/mermer.bsv" "$native/demo/ruk.set" "$site/"
+echo "The page is in $site/index.html; scripts/serve-web.sh shows it on http://127.0.0.1:8017/"

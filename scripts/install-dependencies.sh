@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the intro and its tests need, when any is missing.
+# Installs the Debian packages a task needs, when any is missing.
+#
+#   install-dependencies.sh            everything: the build, the intro, its tests, lint, package
+#   install-dependencies.sh demo       only what the demo builds and runs with
+#   install-dependencies.sh --list [demo]   print the packages instead of installing them
 set -euo pipefail
+list=0
+if [ "${1:-}" = --list ]; then list=1; shift; fi
+set_name="${1:-all}"
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
+# The demo: the compiler and build tools, SDL2 for the window and sound, libwayland-client for
+# presenting on Wayland, libpng for the tools.
+demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libwayland-dev libpng-dev)
+# The tests, the benchmarks, the lint and the package checks on top of it.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   xvfb xdotool x11-utils imagemagick sox libxtst-dev
+  sway wtype grim
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db
 )
-if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
-# The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
-# serves the page. (node-ws: the DevTools client's WebSocket, which Debian 12's Node.js 18 lacks.)
-if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs node-ws python3); fi
+case "$set_name" in
+  demo) packages=("${demo_packages[@]}") ;;
+  all)
+    packages=("${demo_packages[@]}" "${test_packages[@]}")
+    if [ "${ZARIZUDA_WITH_VIDEO:-0}" = 1 ]; then packages+=(ffmpeg); fi
+    # The web page: emscripten builds it, Chromium runs its tests, Node.js drives Chromium, Python
+    # serves the page. (node-ws: the DevTools client's WebSocket, which Debian 12's Node.js 18 lacks.)
+    if [ "${ZARIZUDA_WEB:-0}" = 1 ]; then packages+=(emscripten chromium nodejs node-ws python3); fi
+    ;;
+  *) echo "install-dependencies.sh: unknown set $set_name (demo, or none for everything)" >&2; exit 2 ;;
+esac
+if [ "$list" = 1 ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
 missing=()
 for package in "${packages[@]}"; do

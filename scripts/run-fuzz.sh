@@ -16,7 +16,7 @@ targets=("$@")
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARIZUDA_FUZZ=ON -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=OFF -DZARIZUDA_BENCH=OFF >/dev/null
-cmake --build "$build" --target zarizuda_fuzz_targets
+cmake --build "$build" --target zarizuda_fuzz_targets --parallel "${ZARIZUDA_JOBS:-$(nproc)}"
 
 # The font and the picture are read into buffers of 60000 and 40000 bytes: let inputs pass both.
 max_len() { case "$1" in picture|font) echo 66000 ;; *) echo 4096 ;; esac; }

@@ -36,8 +36,9 @@ bool drawReport(BrowserPlatform& platform, Runtime& runtime, const std::string& 
 
 int main() {
     BrowserPlatform platform;
-    const ReportViewer showReport = [&platform](Runtime& runtime, const std::string& report) {
-        BrowserPage::showReport(report, drawReport(platform, runtime, report));
+    const ReportViewer showReport = [&platform](Runtime& runtime, const std::string& report,
+                                                const std::string& cause) {
+        BrowserPage::showReport(report, cause, drawReport(platform, runtime, report));
     };
     // The game's arguments are the page's query string, which the page passes on itself.
     const int status = runIntroProgram(platform, {}, HandOffMode::Return, showReport);

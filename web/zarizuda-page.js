@@ -149,16 +149,35 @@ const zarizudaPage = (() => {
     return all;
   }
 
-  // ---- The end of the run.
-  function showReport(report, drawnOnCanvas) {
-    const element = document.getElementById("report");
-    element.textContent = report;
-    element.hidden = drawnOnCanvas;
-    canvas.setAttribute("aria-label", report);
+  // ---- The end of the run. The report is drawn on the canvas where the font can, and always
+  // shown whole as text under it, with the line that names its cause.
+  function showLines(first, second) {
+    document.getElementById("report-line").textContent = first;
+    document.getElementById("report-cause").textContent = second;
+    document.getElementById("report").hidden = false;
+  }
+  function showReport(report, cause, drawnOnCanvas) {
+    showLines(report, cause);
+    canvas.setAttribute("aria-label", cause ? `${report}. ${cause}` : report);
     body.dataset.report = report;
+    body.dataset.cause = cause;
+    body.dataset.reportDrawn = String(drawnOnCanvas);
     body.dataset.status = "255";
     body.dataset.state = "stopped";
   }
+  // The page itself could not start the intro: what failed and what to do, instead of a black page.
+  let failed = false;
+  function showFailure(what, todo) {
+    if (failed) return;
+    failed = true;
+    document.getElementById("start").hidden = true;
+    canvas.hidden = true;
+    showLines(what, todo);
+    body.dataset.failure = what;
+    body.dataset.state = "failed";
+  }
+  const serveOverHttp = "serve this folder over HTTP (for example run python3 -m http.server in it) and open " +
+    "the page from http://";
   function goToGame() {
     body.dataset.state = "leaving";
     const game = new URL(body.dataset.game || "ruk.html", location.href);
@@ -168,37 +187,63 @@ const zarizudaPage = (() => {
 
   // ---- Starting: the files are fetched from the page's folder into the program's current folder;
   // a file that is missing is simply not there, as on a disk.
+  // One that cannot be fetched at all (not merely missing) stops the page with what to do.
   async function fetchFiles() {
     return Promise.all(files.map(async (name) => {
       try {
         const response = await fetch(name, { cache: "no-store" });
         return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
       } catch (error) {
-        return null;
+        showFailure(`${name} could not be fetched`, serveOverHttp);
+        return undefined;
       }
     }));
   }
   let programReady = null;
+  let ready = false;
+  // The wasm is looked for first: Emscripten only says in the console that it could not get it.
+  async function wasmProblem() {
+    try {
+      const response = await fetch("zarizuda.wasm", { method: "HEAD", cache: "no-store" });
+      return response.ok ? null : `zarizuda.wasm could not be loaded (HTTP ${response.status})`;
+    } catch (error) {
+      return "zarizuda.wasm could not be fetched";
+    }
+  }
   function loadProgram() {
-    programReady = new Promise((ready) => {
+    programReady = new Promise((resolve) => {
       window.Module = {
         noInitialRun: true,
-        onRuntimeInitialized: ready,
+        onRuntimeInitialized: () => { ready = true; resolve(); },
         print: (text) => console.log(text),
-        printErr: (text) => console.error(text),
+        printErr: (text) => {
+          console.error(text);
+          // Before the program runs, an abort is why it cannot (a warning is followed by a retry).
+          if (!ready && /^Aborted\(|failed to asynchronously prepare wasm/.test(text)) showFailure(`zarizuda.wasm could not be started: ${text}`,
+            "build the page again with scripts/build-web.sh and serve it as it is built");
+        },
       };
     });
-    const script = document.createElement("script");
-    script.src = "zarizuda.js";
-    document.body.appendChild(script);
+    wasmProblem().then((problem) => {
+      if (problem) {
+        showFailure(problem, `put zarizuda.wasm beside this page (scripts/build-web.sh makes it), and ${serveOverHttp}`);
+        return;
+      }
+      const script = document.createElement("script");
+      script.src = "zarizuda.js";
+      script.onerror = () => showFailure("zarizuda.js could not be loaded",
+        `put zarizuda.js beside this page (scripts/build-web.sh makes it), and ${serveOverHttp}`);
+      document.body.appendChild(script);
+    });
   }
   let started = false;
   async function start() {
-    if (started) return;
+    if (started || failed) return;
     started = true;
     document.getElementById("start").hidden = true;
     createAudio();
     const [fetched] = await Promise.all([fetchFiles(), programReady]);
+    if (failed) return;
     for (const entry of fetched) if (entry) FS.writeFile(entry[0], entry[1]);
     body.dataset.state = "running";
     callMain([]);
@@ -215,8 +260,16 @@ const zarizudaPage = (() => {
   });
   addEventListener("pointerdown", () => { unmute(); start(); });
 
-  loadProgram();
-  if (new URLSearchParams(location.search).has("autostart")) {
+  if (location.protocol === "file:") {
+    // The browser refuses to load a wasm or fetch files from a page opened from a file.
+    showFailure("The intro cannot start: this page was opened from a file, and the browser refuses to " +
+      "load its program (zarizuda.wasm) from there", serveOverHttp);
+  } else {
+    loadProgram();
+  }
+  if (failed) {
+    // Nothing to start.
+  } else if (new URLSearchParams(location.search).has("autostart")) {
     start();
   } else {
     document.getElementById("start").hidden = false;

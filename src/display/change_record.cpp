@@ -4,10 +4,10 @@
 
 #include "display/change_record.h"
 
-DirtyTiles ChangeRecord::takeTiles() {
-    if (!marked_) return DirtyTiles{};
-    const DirtyTiles taken = tiles_;
-    tiles_ = DirtyTiles{};
+ChangedSpans ChangeRecord::takeTiles() {
+    if (!marked_) return ChangedSpans{};
+    const ChangedSpans taken = tiles_;
+    tiles_ = ChangedSpans{};
     marked_ = false;
     return taken;
 }

@@ -10,7 +10,7 @@
 // spanBits[y] stands for pixels 16c..16c+15 of row y. The 16 rows of a tile row together give
 // its 16 x 16 tiles. Unlike one bounding box, which grows to the whole screen as soon as two
 // stars far apart move, the spans keep a frame's changes about as small as they are.
-struct DirtyTiles {
+struct ChangedSpans {
     static constexpr int size = 16;  // pixels of a span; columns and rows of a tile
     static constexpr int columns = 40;
     static constexpr int rows = 30;
@@ -37,13 +37,13 @@ struct DirtyTiles {
 
 class ChangeRecord {
 public:
-    static constexpr int width = DirtyTiles::columns * DirtyTiles::size;
-    static constexpr int height = DirtyTiles::rows * DirtyTiles::size;
+    static constexpr int width = ChangedSpans::columns * ChangedSpans::size;
+    static constexpr int height = ChangedSpans::rows * ChangedSpans::size;
 
     // Surface coordinates only: x0 <= x1 and y0 <= y1, all on the surface.
     void markBox(int x0, int y0, int x1, int y1) {
-        const int first = x0 / DirtyTiles::size;
-        const int last = x1 / DirtyTiles::size;
+        const int first = x0 / ChangedSpans::size;
+        const int last = x1 / ChangedSpans::size;
         const std::uint64_t spans = (~std::uint64_t{0} >> (63 - (last - first))) << first;
         for (int row = y0; row <= y1; ++row) tiles_.spanBits[static_cast<std::size_t>(row)] |= spans;
         marked_ = true;
@@ -52,18 +52,18 @@ public:
     // frame are then 4 KB, which the platform takes after the sleep to the retrace, with the
     // caches gone, instead of 19 KB of bytes to gather.
     void markPixel(int x, int y) {
-        tiles_.spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << (x / DirtyTiles::size);
+        tiles_.spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << (x / ChangedSpans::size);
         marked_ = true;
     }
     void markPalette() { paletteChanged_ = true; }
 
-    DirtyTiles tiles() const { return tiles_; }
-    DirtyTiles takeTiles();
+    ChangedSpans tiles() const { return tiles_; }
+    ChangedSpans takeTiles();
     bool paletteChanged() const { return paletteChanged_; }
     bool takePaletteChanged();
 
 private:
-    DirtyTiles tiles_;
+    ChangedSpans tiles_;
     // Whether any span is marked: a frame that changed nothing, and a second look before the same
     // frame is presented, then neither copy nor clear the spans.
     bool marked_ = false;

@@ -53,6 +53,10 @@ public:
                 std::source_location where = std::source_location::current()) const {
         return onSurface(resolve(PointI{x, y}, where));
     }
+    // Whether a resolved place lies on the surface: pixelAt and setPixelAt take no other.
+    static bool onSurface(SurfacePixel place) {
+        return place.x >= 0 && place.x < width && place.y >= 0 && place.y < height;
+    }
     // A point resolved once through the world window, for a read and a write at the same place:
     // pixelAt is getPixel there, setPixelAt is setPixel.
     SurfacePixel placeOf(PointI point, std::source_location where = std::source_location::current()) const {
@@ -93,7 +97,6 @@ public:
 private:
     using Pixel = SurfacePixel;
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * width + x); }
-    static bool onSurface(Pixel p) { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
 
     Pixel resolve(PointI point, std::source_location where) const { return window_.resolve(point, where); }
     Pixel resolve(PointF point, std::source_location where) const { return window_.resolve(point, where); }

@@ -18,7 +18,7 @@ std::int16_t worldToPixel(long double world, double minimum, double scale, std::
 
 }  // namespace
 
-void WorldWindow::AxisCache::keyOn(double minimum, double scale) {
+void WorldWindow::AxisCache::setMapping(double minimum, double scale) {
     if (!pixels_.empty() && minimum == minimum_ && scale == scale_) return;
     minimum_ = minimum;
     scale_ = scale;
@@ -27,12 +27,13 @@ void WorldWindow::AxisCache::keyOn(double minimum, double scale) {
 
 // An integer coordinate becomes a single-precision real first; 16-bit values convert exactly.
 // A coordinate that overflows is never stored, so it stops the program every time it is met.
-std::int16_t WorldWindow::AxisCache::mapped(std::int16_t world, std::source_location where) const {
+std::int16_t WorldWindow::AxisCache::computePixel(std::int16_t world, std::source_location where) const {
     return worldToPixel(static_cast<float>(world), minimum_, scale_, where);
 }
 
-std::int16_t WorldWindow::AxisCache::map(std::int16_t world, std::uint32_t slot, std::source_location where) {
-    const std::int16_t pixel = mapped(world, where);
+std::int16_t WorldWindow::AxisCache::computeAndStore(std::int16_t world, std::uint32_t slot,
+                                                     std::source_location where) {
+    const std::int16_t pixel = computePixel(world, where);
     pixels_[slot] = pixel;
     return pixel;
 }
@@ -55,7 +56,7 @@ void WorldWindow::set(float x1, float y1, float x2, float y2, std::source_locati
     ymin_ = ymin;
     sx_ = static_cast<double>(static_cast<long double>(lastColumn) / xSpan);
     sy_ = static_cast<double>(static_cast<long double>(lastRow) / ySpan);
-    columns_.keyOn(xmin_, sx_);
-    rows_.keyOn(ymin_, sy_);
+    columns_.setMapping(xmin_, sx_);
+    rows_.setMapping(ymin_, sy_);
     on_ = true;
 }

@@ -49,17 +49,17 @@ private:
     // the rare coordinates far outside it are mapped every time.
     class AxisCache {
     public:
-        void keyOn(double minimum, double scale);
+        void setMapping(double minimum, double scale);
         std::int16_t pixelOf(std::int16_t world, std::source_location where) {
             const auto slot = static_cast<std::uint32_t>(world + reach);
-            if (slot >= pixels_.size()) return mapped(world, where);
+            if (slot >= pixels_.size()) return computePixel(world, where);
             const std::int16_t entry = pixels_[slot];
-            return entry != notCached ? entry : map(world, slot, where);
+            return entry != notCached ? entry : computeAndStore(world, slot, where);
         }
 
     private:
-        std::int16_t mapped(std::int16_t world, std::source_location where) const;
-        std::int16_t map(std::int16_t world, std::uint32_t slot, std::source_location where);
+        std::int16_t computePixel(std::int16_t world, std::source_location where) const;
+        std::int16_t computeAndStore(std::int16_t world, std::uint32_t slot, std::source_location where);
         static constexpr std::int32_t reach = 8192;
         // A pixel of -32768 is never stored and is simply mapped again each time.
         static constexpr std::int16_t notCached = std::numeric_limits<std::int16_t>::min();

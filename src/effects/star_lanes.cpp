@@ -95,9 +95,10 @@ void StarLanes::respawn(std::size_t index, RandomGenerator& random) {
     for (int lane = 0; lane < lanes; ++lane) {
         const std::size_t index = first + static_cast<std::size_t>(lane);
         if ((farEnough >> lane) & 1) {
-            const SurfacePixel place = starStep::updatePlace(surface, screenX_[index], screenY_[index]);
+            const SurfacePixel place =
+                starStep::placeOf(surface, screenX_[index], screenY_[index], starStep::updateStep);
             place_[index] = Place{static_cast<std::int16_t>(place.x), static_cast<std::int16_t>(place.y)};
-            if (starStep::onSurface(place)) continue;
+            if (DisplaySurface::onSurface(place)) continue;
         } else {
             place_[index] = Place{unresolved, unresolved};  // too close: updateStar does not resolve it
         }
@@ -258,7 +259,7 @@ void StarLanes::draw(DisplaySurface& surface) {
 namespace {
 
 void prefetchPixel(const std::uint8_t* pixels, std::int16_t x, std::int16_t y) {
-    if (!starStep::onSurface(SurfacePixel{x, y})) return;
+    if (!DisplaySurface::onSurface(SurfacePixel{x, y})) return;
     __builtin_prefetch(pixels + y * DisplaySurface::width + x, 1);
 }
 
@@ -272,8 +273,7 @@ void StarLanes::drawResolved(std::size_t begin, std::size_t end, DisplaySurface&
     const Place* const prevPlaces = prevPlace_.data();
     const std::int16_t* const colours = attribute_.data();
     // The pass runs just after the sleep to the retrace, in which the surface left the cache: the
-    // pixel of the star 16 on is asked for while this one is drawn. (In a benchmark that loops
-    // on the pass with the surface in the cache this only costs; in the intro it saves a third.)
+    // pixel of the star 16 on is asked for while this one is drawn.
     const std::uint8_t* const pixels = surface.attributes().data();
     constexpr std::size_t ahead = 16;
     for (std::size_t i = begin; i < end; ++i) {
@@ -293,14 +293,16 @@ void StarLanes::drawAny(std::size_t i, DisplaySurface& surface) {
     if (under_[i] == attributes::black) {
         Place last = prevPlace_[i];
         if (last.x == unresolved) {
-            const SurfacePixel resolved = starStep::erasePlace(surface, prevX_[i], prevY_[i]);
+            const SurfacePixel resolved =
+                starStep::placeOf(surface, prevX_[i], prevY_[i], starStep::eraseStep);
             last = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
         }
         surface.setPixelAt(SurfacePixel{last.x, last.y}, attributes::black);
     }
     Place now = place_[i];
     if (now.x == unresolved) {
-        const SurfacePixel resolved = starStep::drawPlace(surface, screenX_[i], screenY_[i]);
+        const SurfacePixel resolved =
+            starStep::placeOf(surface, screenX_[i], screenY_[i], starStep::drawStep);
         now = Place{static_cast<std::int16_t>(resolved.x), static_cast<std::int16_t>(resolved.y)};
         place_[i] = now;
     }

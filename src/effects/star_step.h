@@ -3,6 +3,7 @@
 // the erase-and-draw after it. Kept apart from the scene so each step can be checked on its own.
 
 #include <cstdint>
+#include <source_location>
 #include <utility>
 
 #include "display/display_surface.h"
@@ -56,22 +57,16 @@ inline std::int16_t project(std::int16_t position, float depth) {
     return roundToInt(static_cast<float>(position) / depth);
 }
 
-inline bool onSurface(SurfacePixel place) {
-    return place.x >= 0 && place.x < DisplaySurface::width && place.y >= 0 &&
-           place.y < DisplaySurface::height;
-}
-
 // The three places a frame resolves a star's point through the world window, each a step of its
 // own that can stop the program, whichever loop takes it: the update's test that this frame's
 // projection is on the surface, the erase of last frame's, and the draw of this frame's.
-inline SurfacePixel updatePlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
-    return surface.placeOf(PointI{x, y});
-}
-inline SurfacePixel erasePlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
-    return surface.placeOf(PointI{x, y});
-}
-inline SurfacePixel drawPlace(const DisplaySurface& surface, std::int16_t x, std::int16_t y) {
-    return surface.placeOf(PointI{x, y});
+constexpr std::source_location updateStep = std::source_location::current();
+constexpr std::source_location eraseStep = std::source_location::current();
+constexpr std::source_location drawStep = std::source_location::current();
+
+inline SurfacePixel placeOf(const DisplaySurface& surface, std::int16_t x, std::int16_t y,
+                            std::source_location step) {
+    return surface.placeOf(PointI{x, y}, step);
 }
 
 // 6 + floorToInt(z / 7.0): 6 near, 7 middle, 8 far.
@@ -93,7 +88,8 @@ inline void updateStar(Star& star, Drift drift, const DisplaySurface& surface, R
     star.screenY = starStep::project(star.y, star.z);
     star.z = star.z - depthStep;
     const bool tooClose = !(star.z > nearestDepth);
-    if (tooClose || !starStep::onSurface(starStep::updatePlace(surface, star.screenX, star.screenY))) {
+    if (tooClose || !DisplaySurface::onSurface(
+                        starStep::placeOf(surface, star.screenX, star.screenY, starStep::updateStep))) {
         star.x = randomFieldCoordinate(random);
         star.y = randomFieldCoordinate(random);
         star.z = respawnDepth;
@@ -104,9 +100,10 @@ inline void updateStar(Star& star, Drift drift, const DisplaySurface& surface, R
 // attribute of its depth.
 inline void drawStar(Star& star, DisplaySurface& surface) {
     if (star.under == attributes::black) {
-        surface.setPixelAt(starStep::erasePlace(surface, star.prevX, star.prevY), attributes::black);
+        surface.setPixelAt(starStep::placeOf(surface, star.prevX, star.prevY, starStep::eraseStep),
+                           attributes::black);
     }
-    const SurfacePixel place = starStep::drawPlace(surface, star.screenX, star.screenY);
+    const SurfacePixel place = starStep::placeOf(surface, star.screenX, star.screenY, starStep::drawStep);
     star.under = surface.pixelAt(place);
     if (star.under == attributes::black) surface.setPixelAt(place, starStep::attributeOf(star.z));
 }

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include "numeric/error_stop.h"
 #include "numeric/file_descriptor.h"
 
 namespace {
@@ -62,10 +65,30 @@ std::string errorReport(const std::string& message, const std::string& location)
     return std::string(lineBreak) + reportLine(message, location) + std::string(lineBreak);
 }
 
-void writeErrorReport(std::string_view message, std::string_view location) {
+namespace {
+
+// The line and a line end to standard error, as far as it takes them.
+void writeCauseLine(std::string_view line) {
+    BrokenPipeAsError pipeGuard;
+    for (const std::string_view piece : {line, std::string_view("\n")}) {
+        std::size_t written = 0;
+        while (written < piece.size()) {
+            const ssize_t n = retryInterrupted(
+                [&] { return ::write(STDERR_FILENO, piece.data() + written, piece.size() - written); });
+            if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
+            if (n <= 0) return;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+}
+
+}  // namespace
+
+void writeErrorReport(std::string_view message, std::string_view location, std::string_view cause) {
     // A standard output that took nothing of one piece is not tried again for the next.
     for (const std::string_view piece : {lineBreak, message, inModule, location, lineBreak})
-        if (!writeToStandardOutput(piece)) return;
+        if (!writeToStandardOutput(piece)) break;
+    if (!cause.empty()) writeCauseLine(cause);
 }
 
 bool writeToStandardOutput(std::string_view text) {
@@ -81,4 +104,22 @@ bool writeToStandardOutput(std::string_view text) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+std::string causeLine(const StopCause& cause, const std::string& folder) {
+    const std::string check = folder.starts_with("/") ? "zarizuda-assets check " + folder
+                                                      : "zarizuda-assets check, run on that folder,";
+    const std::string advice = cause.advice.empty() ? check + " lists what the intro needs" : cause.advice;
+    // A name with a folder of its own (the game's "./ruk") is shown by its last part.
+    const std::string file = std::filesystem::path(cause.file).filename().string();
+    return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
+}
+
+std::string currentFolder() {
+#if defined(__EMSCRIPTEN__)
+    return "the page's folder";  // the page fetched its files from there into a folder of its own
+#endif
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    return error ? std::string(".") : folder.string();
 }

@@ -5,13 +5,21 @@
 #include <string_view>
 
 class ErrorStop;
+struct StopCause;
 
 // The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
 std::string reportLine(const std::string& message, const std::string& location);
 // CR LF, the message, " in module ZARIZUDA at address XXXX:XXXX", CR LF.
 std::string errorReport(const std::string& message, const std::string& location);
 // Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.
-void writeErrorReport(std::string_view message, std::string_view location);
+// A cause line, when given, goes to standard error after them.
+void writeErrorReport(std::string_view message, std::string_view location, std::string_view cause = {});
 // Writes all of text to standard output; false when it was closed, broken, full or took nothing
 // for two seconds (the rest is dropped then, and SIGPIPE never ends the program).
 bool writeToStandardOutput(std::string_view text);
+
+// The line beside the report that names the file at fault: "zarizuda: FILE: PROBLEM in FOLDER
+// (ADVICE)" without its line end. Without advice of its own it points to the folder's check.
+std::string causeLine(const StopCause& cause, const std::string& folder);
+// The folder the intro runs in, where it looks for its files.
+std::string currentFolder();

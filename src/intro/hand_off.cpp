@@ -17,8 +17,8 @@
 namespace {
 
 // The error stop names the check that refused the program.
-[[noreturn]] void refuseProgram(std::source_location where = std::source_location::current()) {
-    stopWithError(errors::pathFileAccess, where);
+[[noreturn]] void refuseProgram(StopCause why, std::source_location where = std::source_location::current()) {
+    stopWithError(errors::pathFileAccess, std::move(why), where);
 }
 
 // Up to count bytes from offset; fewer where the file ends.
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offse
         const ssize_t n = retryInterrupted([&] {
             return ::pread(file.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
         });
-        if (n < 0) refuseProgram();
+        if (n < 0) refuseProgram(unreadableProgram());
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -41,10 +41,10 @@ int openProgram(const std::string& path) {
     const int fd =
         retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd >= 0) return fd;
-    if (errno == ENOENT) stopWithError(errors::fileNotFound);
-    if (errno == ENOTDIR) stopWithError(errors::pathNotFound);
+    if (errno == ENOENT) stopWithError(errors::fileNotFound, programOpenCause(path, ENOENT));
+    if (errno == ENOTDIR) stopWithError(errors::pathNotFound, programOpenCause(path, ENOTDIR));
     if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
-    refuseProgram();
+    refuseProgram(programOpenCause(path, errno));
 }
 
 bool runnableFile(const std::string& path) {
@@ -53,37 +53,37 @@ bool runnableFile(const std::string& path) {
 }
 
 // The program loader an ELF program names must be there to be run; it is not looked into.
-void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table) {
+void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table, const std::string& path) {
     const auto entries = readAt(file, table.offset, table.entrySize * table.count);
-    if (entries.size() < table.entrySize * table.count) refuseProgram();
+    if (entries.size() < table.entrySize * table.count) refuseProgram(damagedProgram(path));
     for (std::size_t i = 0; i < table.count; ++i) {
         const auto entry =
             std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
         const auto loader = loaderNameOf(entry);
         if (!loader) continue;
-        if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram();
+        if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram(damagedProgram(path));
         const auto name = readAt(file, loader->offset, loader->size);
-        if (name.size() != loader->size || name.back() != '\0') refuseProgram();
-        if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram();
+        if (name.size() != loader->size || name.back() != '\0') refuseProgram(damagedProgram(path));
+        if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram(loaderCause(path, name));
         return;
     }
 }
 
 }  // namespace
 
-void checkGameProgram(const std::string& path) {
+static void checkProgramAt(const std::string& path) {
     const FileDescriptor file(openProgram(path));
-    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram();
+    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram(unfitProgram(path));
 
     const auto head = readAt(file, 0, programHeadBytes);
     if (const auto interpreter = scriptInterpreter(head)) {
         // One level: the interpreter must be there to be run; what it is made of is its own affair.
-        if (!runnableFile(*interpreter)) refuseProgram();
+        if (!runnableFile(*interpreter)) refuseProgram(interpreterCause(path, *interpreter));
         return;
     }
     const auto table = elfForThisMachine(head);
-    if (!table) refuseProgram();  // empty, another format, or built for another machine
-    checkLoader(file, *table);
+    if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
+    checkLoader(file, *table, path);
 }
 
 int execGameProgram(const std::vector<std::string>& arguments, const std::string& path) {
@@ -109,4 +109,23 @@ int execGameProgram(const std::vector<std::string>& arguments, const std::string
     }
     writeToStandardOutput(std::string("\r\n") + first + "\r\n" + second + "\r\n");
     return 255;
+}
+
+namespace {
+
+// A cause found where the program's path is not at hand names it here.
+StopCause withPath(StopCause cause, const std::string& path) {
+    if (cause.file.empty()) cause.file = path;
+    return cause;
+}
+
+}  // namespace
+
+void checkGameProgram(const std::string& path) {
+    try {
+        checkProgramAt(path);
+    } catch (ErrorStop& stop) {
+        if (stop.cause()) stop.replaceCause(withPath(*stop.cause(), path));
+        throw;
+    }
 }

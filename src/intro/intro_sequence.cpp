@@ -132,22 +132,22 @@ std::string_view messageFor(const std::system_error& failure) {
     return errors::outOfMemory;
 }
 
-// The error stop after the report: the sound silenced, the prompt on a console, the display
-// returned, status 255. Nothing here allocates before the display is returned (but a page's
-// viewer of the report), and the memory reserve is back in the heap for what SDL needs on its
-// way out. A signal that came first wins: no report, and its own status.
+// The error stop after the report and its cause: the sound silenced, the prompt on a console, the
+// display returned, status 255. Nothing allocates before the display is returned but the cause
+// and a page's viewer; the memory reserve is back in the heap for what SDL needs on its way out.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
-                  const ReportViewer& showReport) {
+                  const ReportViewer& showReport, const ErrorStop* stop = nullptr) {
     releaseMemoryReserve();
-    if (const int status = platform.signalledExitStatus(); status != 0) {
+    if (const int status = platform.signalledExitStatus(); status != 0) {  // a signal first: its status
         shutDown(platform, runtime);
         return status;
     }
-    writeErrorReport(message, location);
+    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string();
+    writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
     if (showReport && runtime != nullptr)
-        showReport(*runtime, reportLine(std::string(message), std::string(location)));
+        showReport(*runtime, reportLine(std::string(message), std::string(location)), cause);
     if (platform.consoleIsInteractive()) {
         writeToStandardOutput("\r\nHit any key to return to system");
         try {
@@ -185,7 +185,7 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
         runtime = std::make_unique<Runtime>(platform);
         return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport);
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport, &stop);
     } catch (const std::bad_alloc&) {
         return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
     } catch (const std::system_error& failure) {

@@ -22,16 +22,22 @@ namespace IntroSequence {
 int run(Runtime& runtime, const std::vector<std::string>& gameArguments, HandOffMode mode);
 }  // namespace IntroSequence
 
-// Shown the error stop's one-line report (without its line breaks) once the sound is silenced
-// and before the display is returned, with the runtime as the stop left it: a page shows the
-// report where a console would.
-using ReportViewer = std::function<void(Runtime&, const std::string& report)>;
+// Shown the error stop's one-line report (without its line breaks) and the line that names its
+// cause (empty when the stop has none) once the sound is silenced and before the display is
+// returned, with the runtime as the stop left it: a page shows them where a console would.
+using ReportViewer = std::function<void(Runtime&, const std::string& report, const std::string& cause)>;
 
 // The whole program around the run: the error stop's report, prompt and exit status.
 // Returns the exit status (255 after an error stop).
 class Platform;
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
                     const ReportViewer& showReport = {});
+
+// The line beside the report that names the file at fault ("" when no file is): the stop's own
+// cause, or one the runtime's state shows (a picture that does not fit the screen, a font that
+// lacks letters, a font header the intro cannot size).
+class ErrorStop;
+std::string causeLineOf(const ErrorStop& stop, const Runtime* runtime);
 
 // The report when not even the memory reserve could be had at the start (holdMemoryReserve):
 // written without allocating. Returns 255.

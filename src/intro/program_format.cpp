@@ -6,6 +6,10 @@
 
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "numeric/file_causes.h"
 
 namespace {
 
@@ -79,9 +83,79 @@ std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t
     return ProgramHeaderTable{header.e_phoff, header.e_phentsize, header.e_phnum};
 }
 
+std::string elfMismatch(std::span<const std::uint8_t> head) {
+    if (elfForThisMachine(head)) return "";
+    if (head.size() < sizeof(ElfW(Ehdr))) return "is an ELF file cut short inside its header";
+    if (head[EI_CLASS] != thisClass)
+        return head[EI_CLASS] == ELFCLASS32 ? "is a 32-bit program, made for another machine"
+                                            : "is a program of another word size, made for another machine";
+    if (head[EI_DATA] != thisByteOrder)
+        return "is a program of the other byte order, made for another machine";
+    if (head[EI_VERSION] != EV_CURRENT) return "is an ELF file of an unknown version";
+    const auto header = copiedFrom<ElfW(Ehdr)>(head);
+    if (header.e_machine != thisMachine)
+        return "is a program made for another machine (ELF machine " + std::to_string(header.e_machine) +
+               ", this one is " + std::to_string(thisMachine) + ")";
+    if (header.e_type != ET_EXEC && header.e_type != ET_DYN)
+        return "is an ELF file that is not a program (an object file or a core dump)";
+    return "is an ELF program whose table of program headers is damaged";
+}
+
 std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry) {
     if (entry.size() < sizeof(ElfW(Phdr))) return std::nullopt;
     const auto programHeader = copiedFrom<ElfW(Phdr)>(entry);
     if (programHeader.p_type != PT_INTERP) return std::nullopt;
     return LoaderName{programHeader.p_offset, static_cast<std::size_t>(programHeader.p_filesz)};
+}
+
+namespace {
+
+constexpr const char* makeItAProgram = "make it an executable file (ELF or #!)";
+
+// Why a program that another one names (an interpreter, a program loader) cannot be run.
+std::string unrunnable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "which does not exist";
+    if (!S_ISREG(info.st_mode)) return "which is not a file";
+    if (::access(path.c_str(), X_OK) != 0) return "which is not executable";
+    return "which cannot be run";
+}
+
+}  // namespace
+
+StopCause programOpenCause(const std::string& path, int error) {
+    if (error == ENOENT) return {path, "no such file", "put the game program there"};
+    return openFailureCause(path, error);
+}
+
+StopCause unreadableProgram() { return {"", "could not be read", ""}; }
+
+StopCause unfitProgram(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {path, notAPlainFileProblem(info.st_mode), "put the game program there in its place"};
+    return {path, "is not executable", "chmod +x " + path};
+}
+
+StopCause interpreterCause(const std::string& path, const std::string& interpreter) {
+    return {path, "is a script whose #! line names " + interpreter + ", " + unrunnable(interpreter),
+            "install that interpreter or name one that is there"};
+}
+
+StopCause formatCause(const std::string& path, std::span<const std::uint8_t> head) {
+    if (head.empty()) return {path, "is empty", makeItAProgram};
+    if (head.size() >= 2 && head[0] == '#' && head[1] == '!')
+        return {path, "is a script whose #! line names no interpreter", makeItAProgram};
+    if (!startsAsElf(head)) return {path, "is of an unknown format", makeItAProgram};
+    return {path, elfMismatch(head), "build the game for this machine"};
+}
+
+StopCause loaderCause(const std::string& path, std::span<const std::uint8_t> loaderName) {
+    const std::string loader(loaderName.begin(), loaderName.end() - 1);
+    return {path, "names the program loader " + loader + ", " + unrunnable(loader),
+            "install what the game needs, or build it for this system"};
+}
+
+StopCause damagedProgram(const std::string& path) {
+    return {path, "is an ELF program whose table of program headers is damaged", "build the game again"};
 }

@@ -12,7 +12,6 @@ Runtime::Runtime(Platform& platformToUse)
             }),
       eventTrap(sound, checkFlag) {
     platform.connect(checkFlag);
-    sound.setWaker([this] { platform.wake(); });
 }
 
 // Where a frame is presented: the platform shows the surface as the retrace tick begins.

@@ -21,9 +21,9 @@ constexpr int settingRecord = 25;
 constexpr int recordSize = 4;
 constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
 
-[[noreturn]] void stopForErrno(int error) {
+[[noreturn]] void stopForErrno(int error, const std::string& file, bool creating = false) {
     if (error == EMFILE || error == ENFILE) stopWithError(errors::tooManyFiles);
-    stopWithError(errors::pathFileAccess);
+    stopWithError(errors::pathFileAccess, settingsOpenCause(file, error, creating));
 }
 
 // The file belongs to the game: it is opened for reading only, so nothing can ever change it.
@@ -33,15 +33,15 @@ constexpr off_t settingOffset = (settingRecord - 1) * recordSize;
 int openSettings(const std::string& fileName) {
     const int fd = openWithoutWaiting(fileName.c_str(), O_RDONLY);
     if (fd >= 0) return fd;
-    if (errno != ENOENT) stopForErrno(errno);
+    if (errno != ENOENT) stopForErrno(errno, fileName);
     const int created = openWithoutWaiting(fileName.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);
     if (created >= 0) return created;
-    if (errno != EEXIST) stopForErrno(errno);
+    if (errno != EEXIST) stopForErrno(errno, fileName, true);
     // The name is there after all: made meanwhile by someone else, or a dangling link. One more
     // look, and no more.
     const int again = openWithoutWaiting(fileName.c_str(), O_RDONLY);
     if (again >= 0) return again;
-    stopForErrno(errno);
+    stopForErrno(errno, fileName);
 }
 
 // Another program that holds a write lock on the file is writing it.
@@ -58,7 +58,7 @@ bool lockedByAnotherProgram(int fd) {
 }
 
 // The four bytes of the record; those past the end of the file read as 0.
-std::array<unsigned char, recordSize> readRecord(int fd) {
+std::array<unsigned char, recordSize> readRecord(int fd, const std::string& file) {
     std::array<unsigned char, recordSize> record{};
     std::size_t got = 0;
     while (got < record.size()) {
@@ -66,7 +66,7 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
             return ::pread(fd, record.data() + got, record.size() - got,
                            settingOffset + static_cast<off_t>(got));
         });
-        if (n < 0) stopForErrno(errno);
+        if (n < 0) stopForErrno(errno, file);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -77,9 +77,33 @@ std::array<unsigned char, recordSize> readRecord(int fd) {
 
 std::int16_t readSettings(const std::string& fileName) {
     const FileDescriptor file(openSettings(fileName));
-    if (!isRegularFile(file.get())) stopWithError(errors::pathFileAccess);
-    if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied);
+    if (!isRegularFile(file.get())) stopWithError(errors::pathFileAccess, notAFile(fileName, file.get()));
+    if (lockedByAnotherProgram(file.get())) stopWithError(errors::permissionDenied, lockedSettings(fileName));
 
-    const auto record = readRecord(file.get());
-    return roundToInt(byte_order::readLeFloat(record, 0));
+    const float value = byte_order::readLeFloat(readRecord(file.get(), fileName), 0);
+    return withCause([&] { return roundToInt(value); }, unroundableSetting(fileName, value));
+}
+
+StopCause settingsOpenCause(const std::string& fileName, int error, bool creating) {
+    if (creating) return missingAndNotCreatable(fileName);
+    // Missing on the second look, after the create found the name taken: a link that leads nowhere.
+    if (error == ENOENT)
+        return {fileName, "is a link to a file that does not exist",
+                "remove the link, or make the file it points to"};
+    return openFailureCause(fileName, error);
+}
+
+StopCause lockedSettings(const std::string& fileName) {
+    return {fileName, "another program is writing it", "let that program finish first"};
+}
+
+StopCause missingAndNotCreatable(const std::string& fileName) {
+    return {fileName, "is missing and this user cannot create it",
+            "ship one with the game: zarizuda-assets settings " + fileName + " 500"};
+}
+
+StopCause unroundableSetting(const std::string& fileName, float value) {
+    return {fileName,
+            "record 25 holds " + shortNumber(value) + ", which the intro cannot round to a 16-bit integer",
+            "write it with zarizuda-assets settings " + fileName + " VALUE, VALUE from -32768 to 32767"};
 }

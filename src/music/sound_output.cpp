@@ -40,7 +40,6 @@ void SoundOutput::recordLowQueueEventIfDue(const NoteQueue::Taken& taken) {
     if (taken.toneCountBefore != threshold_.load(std::memory_order_acquire)) return;
     event_.store(true, std::memory_order_release);
     checkFlag_.store(true, std::memory_order_release);
-    if (waker_) waker_();
 }
 
 void SoundOutput::start() {

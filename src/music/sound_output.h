@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "music/note_queue.h"
 
@@ -18,8 +17,6 @@ public:
 
     // Audio side: one tick. Returns the frequency sounding during this tick, 0 for silence.
     std::uint16_t tick();
-    // Called from the audio side when the low-queue event is recorded (wakes a retrace wait).
-    void setWaker(std::function<void()> waker) { waker_ = std::move(waker); }
 
     // Program side.
     void start();  // start the output if it is stopped
@@ -40,7 +37,6 @@ private:
 
     NoteQueue& queue_;
     std::atomic<bool>& checkFlag_;
-    std::function<void()> waker_;
     std::atomic<bool> running_{false};
     std::atomic<bool> armed_{false};
     std::atomic<bool> event_{false};

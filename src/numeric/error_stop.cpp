@@ -1,6 +1,7 @@
 #include "numeric/error_stop.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,16 @@ std::string ErrorStop::locationOf(std::source_location where) {
     return formatLocation(tagOfFile(where.file_name()), static_cast<std::uint16_t>(where.line()));
 }
 
+void ErrorStop::addCause(StopCause cause) {
+    if (!cause_) cause_ = std::move(cause);
+}
+
 void stopWithError(std::string_view message, std::source_location where) {
     throw ErrorStop(std::string(message), where);
+}
+
+void stopWithError(std::string_view message, StopCause cause, std::source_location where) {
+    ErrorStop stop(std::string(message), where);
+    stop.addCause(std::move(cause));
+    throw stop;
 }

@@ -32,11 +32,10 @@ public:
     virtual ~PlatformDisplay() = default;
     // Step 2: show the surface from now on.
     virtual void openDisplay(DisplaySurface& surface) = 0;
-    // Blocks until a retrace tick has begun since the last call, or until wake() is called.
+    // Blocks until a retrace tick has begun since the last call, or until a signal comes.
     // Returns true when a tick has begun. The surface as it stands when a tick begins is shown.
+    // What the sound output or the window tells in between waits for the poll after the tick.
     virtual bool waitForRetrace(DisplaySurface& surface) = 0;
-    // Thread-safe: ends a waitForRetrace early (the sound output calls it on its event).
-    virtual void wake() = 0;
     // Called by the event poll when the check flag was raised: a due refresh, window events.
     // May throw ProgramInterrupted.
     virtual void service(DisplaySurface& surface) = 0;

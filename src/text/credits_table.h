@@ -16,6 +16,7 @@ public:
     std::string readItem();
     void restart();
 
+    // Made at build time from the maker's source assets/credits.txt.
     static const std::vector<std::string>& ourRecords();
 
 private:

@@ -41,6 +41,12 @@ TEST(CaptureOptions, EmptyKeyListIsAllowedOnlyWithAnEnd) {
     EXPECT_THROW(parseCaptureOptions({"--keys", ""}), UsageError);
 }
 
+TEST(CaptureOptions, OneKeyIsEnoughOnlyWithAnEndAndOutputsMayBeNamedInAnyCase) {
+    EXPECT_EQ(parseCaptureOptions({"--keys", "10", "--until", "50"}).keyTicks,
+              (std::vector<std::int64_t>{10}));
+    EXPECT_EQ(parseCaptureOptions({"--audio", "A.WAV", "--video", "v.Mp4"}).videoFile, "v.Mp4");
+}
+
 TEST(CaptureOptions, HelpSkipsTheChecksOfTheRest) {
     EXPECT_TRUE(parseCaptureOptions({"--keys", "", "--help"}).helpRequested);
 }
@@ -61,6 +67,14 @@ TEST(CaptureOptions, RefusesCommandLinesThatCannotRun) {
         {"--audio", ""},
         {"--dir", ""},
         {"--clock", "noon"},
+        // Runs that never reach the hand-off: each scene ends at a key, and nothing ends them else.
+        {"--keys", "10"},
+        {"--clock", "43200", "--keys", "10"},
+        // An output named for another format than the one written to it.
+        {"--video", "x.avi"},
+        {"--video", "x.mp4.tmp"},
+        {"--audio", "x.mp3"},
+        {"--audio", "wav"},
     };
     for (const auto& arguments : refused) {
         std::string line;

@@ -24,8 +24,8 @@ std::vector<unsigned char> settingsFile(float value) {
 
 }  // namespace
 
-CaptureRig::CaptureRig() {
-    binary_ = fromEnvironment("ZARIZUDA_BIN_DIR") / "zarizuda-capture";
+CaptureRig::CaptureRig(const std::string& program) {
+    binary_ = fromEnvironment("ZARIZUDA_BIN_DIR") / program;
     const auto data = fromEnvironment("ZARIZUDA_DATA_DIR");
     std::filesystem::create_directory(runDirectory());
     if (!std::filesystem::exists(binary_)) missing_ = "no capture tool at " + binary_.string();

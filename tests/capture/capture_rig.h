@@ -12,7 +12,8 @@
 
 class CaptureRig {
 public:
-    CaptureRig();
+    // `program`: the capture tool's name in the build's bin directory.
+    explicit CaptureRig(const std::string& program = "zarizuda-capture");
 
     // False (with the reason) when the binary or the data files are not there.
     bool ready() const { return missing_.empty(); }

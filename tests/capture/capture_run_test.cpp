@@ -124,7 +124,7 @@ TEST_F(CaptureRun, MissingFontEndsInTheIntrosOwnReport) {
     EXPECT_TRUE(CaptureRig::filesBelow(rig.top() / "frames").empty());
 }
 
-TEST_F(CaptureRun, BadCommandLinesGetOneUsageLineAndStatusTwo) {
+TEST_F(CaptureRun, BadCommandLinesGetOneLinePointingToTheHelpAndStatusTwo) {
     const std::vector<std::vector<std::string>> refused{
         {"--until"},          {"--until", "0"}, {"--keys", "a,b"},          {"--every", "3"},
         {"--clock", "90000"}, {"extra"},        {"--audio", "run/ruk.set"},  // the run's own files are never
@@ -133,8 +133,8 @@ TEST_F(CaptureRun, BadCommandLinesGetOneUsageLineAndStatusTwo) {
     for (const auto& arguments : refused) {
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << arguments.front();
-        EXPECT_TRUE(std::regex_match(result.output,
-                                     std::regex("zarizuda-capture: [^\n]*usage: zarizuda-capture [^\n]*\n")))
+        EXPECT_TRUE(
+            std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
             << result.output;
     }
     EXPECT_EQ(readBytes(rig.runDirectory() / "ruk.set").size(), 100u);

@@ -284,7 +284,7 @@ TEST_F(SurfaceTest, BorderMinusOneMeansThePaint) {
 
 TEST_F(SurfaceTest, TracksChangedPixelsForThePlatform) {
     EXPECT_TRUE(surface.changes().takePaletteChanged());  // open loads the palette
-    const DirtyTiles opened = surface.changes().takeTiles();
+    const ChangedSpans opened = surface.changes().takeTiles();
     EXPECT_TRUE(opened.contains(0, 0));
     EXPECT_TRUE(opened.contains(39, 29));
     EXPECT_TRUE(surface.changes().takeTiles().empty());
@@ -293,12 +293,12 @@ TEST_F(SurfaceTest, TracksChangedPixelsForThePlatform) {
     surface.setPixel(PointI{5, 6}, 1);
     surface.setPixel(PointI{-1, 300}, 1);
     EXPECT_EQ(surface.getPixel(600, 400), 0);
-    const DirtyTiles pixels = surface.changes().takeTiles();
+    const ChangedSpans pixels = surface.changes().takeTiles();
     EXPECT_EQ(pixels.spanBits[6], 1u);
     EXPECT_EQ(pixels.tileRow(18), 0u) << "a pixel off the surface marked a change";
 
     surface.fillBox(PointI{630, 470}, PointI{700, 500}, 2);
-    const DirtyTiles box = surface.changes().takeTiles();
+    const ChangedSpans box = surface.changes().takeTiles();
     EXPECT_EQ(box.spanBits[470], std::uint64_t{1} << 39);
     EXPECT_EQ(box.spanBits[469], 0u);
     surface.fillBox(PointI{650, 10}, PointI{700, 20}, 2);

@@ -160,7 +160,7 @@ TEST_F(ImageBlockTest, BlockMayStartInsideALargerBuffer) {
 TEST_F(ImageBlockTest, MarksTheBlockChanged) {
     surface.changes().takeTiles();
     surface.putBlock(PointI{200, 100}, solidBlock(20, 3, 1), PutAction::Copy);
-    const DirtyTiles tiles = surface.changes().takeTiles();
+    const ChangedSpans tiles = surface.changes().takeTiles();
     // Columns 200..219 are spans 12 and 13, on rows 100..102 only.
     for (int y = 99; y <= 103; ++y) {
         const std::uint64_t expected = (y >= 100 && y <= 102) ? (std::uint64_t{3} << 12) : 0u;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of the fuzz targets (tests/fuzz/corpus/<target>/) from our own valid
 # inputs: the built font and picture (build/data, or the folder given as $1), a "ruk.set" whose
-# record 25 holds 500.0, the four phrases of the tune and a few credit records.
+# record 25 holds 500.0, the four phrases of the tune (assets/tune.txt) and a few credit records.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 data="${1:-$here/../../build/data}"
@@ -26,12 +26,8 @@ printf '\xfd\0\0\0\0\x08\0\x01\0\x01\0\x80\0\x80\0' | seed picture one-pixel.bsv
 { head -c 96 /dev/zero; printf '\x00\x00\xfa\x43'; head -c 28 /dev/zero; } | seed settings ruk-500-longer.set
 head -c 98 /dev/zero | seed settings ruk-98-bytes.set
 
-phrases=(
-  "mbt183o1c4<g4e6f4e4c6"
-  "mb>c4<g4e6f6g6c6l6n0"
-  "mb>c4<g4e6f4e4c6"
-  "mb>c4<a4g6a6b6>c6n0"
-)
+# The phrases as the maker wrote them in assets/tune.txt ("phrase N: PLAY STRING").
+mapfile -t phrases < <(sed -n 's/^phrase [1-4]:[[:blank:]]*//p' "$here/../../assets/tune.txt")
 for i in "${!phrases[@]}"; do printf '%s' "${phrases[$i]}" | seed music "phrase-$((i + 1))"; done
 printf '%s' "mbt183o1c4<g4e6f4e4c6mb>c4<g4e6f6g6c6l6n0" | seed music two-phrases
 printf '%s' "mft255l64o6b-8.. a#16 n84 n0 mb" | seed music every-command

@@ -57,7 +57,10 @@ for entry in "${cases[@]}"; do
   frames=$(cd "$run/frames" && ls | wc -l)
   framehash=$(cd "$run/frames" && ls | sort | xargs cat | sha256sum | cut -d' ' -f1)
   wavhash=$(sha256sum <"$run/intro.wav" | cut -d' ' -f1)
-  outhash=$( { echo "status $status"; cat "$run/stdout.txt" "$run/stderr.txt"; } | sha256sum | cut -d' ' -f1)
+  # The run's folder, which a failure names, is a new one each time: it is hashed as DIR.
+  folder=$(cd "$run/dir" && pwd -P)
+  outhash=$( { echo "status $status"; cat "$run/stdout.txt"; sed "s|$folder|DIR|g" "$run/stderr.txt"; } |
+    sha256sum | cut -d' ' -f1)
   sethash=$( { [ -e "$run/dir/ruk.set" ] && sha256sum <"$run/dir/ruk.set" || echo absent; } | cut -d' ' -f1)
   echo "$name frames=$frames $framehash wav=$wavhash out=$outhash set=$sethash" >>"$actual"
   rm -rf "$run"

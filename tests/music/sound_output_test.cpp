@@ -25,7 +25,6 @@ protected:
     }
 
     MusicRig rig;
-    int wakes = 0;
 };
 
 }  // namespace
@@ -44,7 +43,6 @@ TEST_F(SoundOutputTest, SoundsEachEntryForExactlyItsTicksThenStopsByItself) {
 }
 
 TEST_F(SoundOutputTest, RecordsTheEventWhenTheToneCountGoesFromTheThresholdToOneLess) {
-    rig.output.setWaker([this] { ++wakes; });
     rig.output.arm();
     rig.output.setThreshold(2);
     queue({tone(2, 440), gap(1), tone(2, 330), gap(1), tone(2, 220), gap(1)});
@@ -52,7 +50,6 @@ TEST_F(SoundOutputTest, RecordsTheEventWhenTheToneCountGoesFromTheThresholdToOne
 
     EXPECT_EQ(ticksWithEvent(), std::vector<int>{4}) << "when the second of three tones starts";
     EXPECT_TRUE(rig.checkFlag.load());
-    EXPECT_EQ(wakes, 1);
     EXPECT_FALSE(rig.output.takeLowQueueEvent()) << "asking clears the event";
 }
 

@@ -6,7 +6,7 @@ source_dir="$1"
 bin_dir="$2"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-render() { LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$1" | col -b; }
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$1" | col -bx; }
 
 for page in "$source_dir"/docs/man/*.[16]; do
   name="$(basename "$page")"
@@ -24,6 +24,14 @@ for page in "$source_dir"/docs/man/*.[16]; do
   done
 done
 
+# A synopsis a reader sees whole in an 80-column terminal.
+for page in "$source_dir"/docs/man/*.[16]; do
+  wide="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" | col -bx | sed -n '/^SYNOPSIS$/,/^[A-Z]/p' |
+    awk 'length($0) > 80')"
+  [ -z "$wide" ] || fail "$(basename "$page"): SYNOPSIS lines wider than 80 columns:
+$wide"
+done
+
 # The words of the SYNOPSIS section, and those of --help up to its first blank line less "usage:".
 synopsis_words() { render "$1" | sed -n '/^SYNOPSIS$/,/^[A-Z]/p' | sed '1d;$d' | tr -s ' \n' '\n' | grep -v '^$'; }
 help_words() { "$1" --help | sed '/^$/q' | sed 's/^usage://' | tr -s ' \n' '\n' | grep -v '^$'; }
@@ -32,4 +40,4 @@ for tool in zarizuda-assets zarizuda-capture; do
     fail "$tool --help and its manual page give different synopses:
 $difference"
 done
-echo "3 manual pages render without warnings; both tools' --help match their synopses"
+echo "3 manual pages render without warnings, their synopses in 80 columns; both tools' --help match them"

@@ -1,8 +1,10 @@
 #include "platform/posix/retrace_clock.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -42,7 +44,7 @@ TEST(RetraceClock, AClockStartedAgainGoesOnFromWhereItStopped) {
     clock.stop();
     const std::uint64_t atStop = clock.serial();
     EXPECT_GE(atStop, seen);
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Woken);  // a stopped clock has no ticks to wait for
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Stopped);  // a stopped clock has no ticks to wait for
     std::this_thread::sleep_for(5ms);
     EXPECT_EQ(clock.serial(), atStop);
     clock.start(nullptr, 1ms);
@@ -52,133 +54,41 @@ TEST(RetraceClock, AClockStartedAgainGoesOnFromWhereItStopped) {
     EXPECT_GT(seen, atStop);
 }
 
-// A clock whose next tick is an hour away: only a wake can end a wait.
-class StillClock : public ::testing::Test {
-protected:
-    void SetUp() override { clock.start(nullptr, std::chrono::hours(1)); }
+// A clock whose next tick is 2 s away: a wait that a signal did not end returns on that tick.
+TEST(RetraceClock, ASignalEndsAWaitAtOnce) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the sleep ends even so
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
     RetraceClock clock;
-    std::uint64_t seen = 0;
-};
-
-TEST_F(StillClock, AWakeThatCameBeforeTheWaitEndsIt) {
-    clock.wake();
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Woken);
-    EXPECT_EQ(seen, 0u);
-}
-
-TEST(RetraceClock, AWakeGoesBeforeATickAndTheTickIsFoundNext) {
-    RetraceClock clock;
-    clock.start(nullptr, std::chrono::microseconds(100));
-    std::uint64_t seen = 0;
-    ASSERT_EQ(clock.waitForTick(seen), Wait::Tick);
-    std::uint64_t elsewhere = seen;
-    ASSERT_EQ(clock.waitForTick(elsewhere), Wait::Tick);  // now a tick has begun that `seen` has not seen
-    clock.wake();
-    const std::uint64_t before = seen;
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Woken);
-    EXPECT_EQ(seen, before);
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Tick);
-    EXPECT_GT(seen, before);
-}
-
-TEST_F(StillClock, AWakeFromAnotherThreadEndsAWait) {
-    Wait result = Wait::Tick;
-    std::thread waiter([&] { result = clock.waitForTick(seen); });
-    clock.wake();
-    waiter.join();
-    EXPECT_EQ(result, Wait::Woken);
-}
-
-TEST_F(StillClock, StoppingEndsAWait) {
-    Wait result = Wait::Tick;
-    std::thread waiter([&] { result = clock.waitForTick(seen); });
-    clock.stop();
-    waiter.join();
-    EXPECT_EQ(result, Wait::Woken);
-}
-
-// A pipe in the place of the display's connection, and ticks 2 s apart: a wait that ignored the
-// pipe would end on the tick.
-class WatchedClock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(pipe(ends), 0);
-        clock.watch(ends[0]);
-        clock.start(nullptr, 2s);
-    }
-    void TearDown() override {
-        clock.watch(-1);
-        close(ends[0]);
-        close(ends[1]);
-    }
-    void send() { ASSERT_EQ(write(ends[1], "k", 1), 1); }
-    RetraceClock clock;
-    std::uint64_t seen = 0;
-    int ends[2] = {-1, -1};
-};
-
-TEST_F(WatchedClock, WhatTheConnectionSendsEndsAWaitAtOnce) {
-    Wait result = Wait::Tick;
-    std::thread waiter([&] { result = clock.waitForTick(seen); });
-    std::this_thread::sleep_for(5ms);
-    send();
-    waiter.join();
-    EXPECT_EQ(result, Wait::Display);
-    EXPECT_EQ(seen, 0u);
-}
-
-TEST_F(WatchedClock, UnreadInputEndsEveryWaitAndAWakeStillGoesFirst) {
-    send();
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Display);
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Display) << "the input is the reader's to take";
-    clock.wake();
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Woken);
-}
-
-TEST(RetraceClockWatching, AQuietConnectionLeavesTheTicksAsTheyWere) {
-    RetraceClock clock;
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    clock.watch(ends[0]);
-    clock.start(nullptr, 1ms);
-    std::uint64_t seen = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(clock.waitForTick(seen), Wait::Tick);
-    EXPECT_GE(seen, 3u);
-    clock.watch(-1);
-    close(ends[0]);
-    close(ends[1]);
-}
-
-// The connection watched is the last one given: what an earlier one sends no longer ends a wait.
-TEST(RetraceClockWatching, OnlyTheLastConnectionGivenIsWatched) {
-    RetraceClock clock;
-    int first[2];
-    int second[2];
-    ASSERT_EQ(pipe(first), 0);
-    ASSERT_EQ(pipe(second), 0);
-    clock.watch(first[0]);
-    clock.start(nullptr, 50ms);
-    clock.watch(second[0]);
-    ASSERT_EQ(write(first[1], "k", 1), 1);
-    std::uint64_t seen = 0;
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Tick) << "the first connection still ended the wait";
-    ASSERT_EQ(write(second[1], "k", 1), 1);
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Display);
-    clock.watch(-1);
-    for (int end : {first[0], first[1], second[0], second[1]}) close(end);
-}
-
-// A descriptor that epoll cannot watch (a plain file, always readable) is still watched.
-TEST(RetraceClockWatching, ADescriptorEpollRefusesIsStillWatched) {
-    RetraceClock clock;
-    const int file = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(file, 0);
     clock.start(nullptr, 2s);
-    clock.watch(file);
     std::uint64_t seen = 0;
-    EXPECT_EQ(clock.waitForTick(seen), Wait::Display) << "the wait ended on the tick";
-    clock.watch(-1);
-    close(file);
+    std::atomic<bool> done{false};
+    Wait result = Wait::Tick;
+    std::thread waiter([&] {
+        result = clock.waitForTick(seen);
+        done = true;
+    });
+    // A signal that comes before the sleep begins is lost to it: sent until the wait ends.
+    while (!done) {
+        pthread_kill(waiter.native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(10ms);
+    }
+    waiter.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(result, Wait::Signal);
+    EXPECT_EQ(seen, 0u);
+}
+
+TEST(RetraceClock, AStoppedClockEndsAWaitAtOnce) {
+    RetraceClock clock;
+    std::uint64_t seen = 0;
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Stopped);
+    clock.start(nullptr, std::chrono::hours(1));
+    clock.stop();
+    EXPECT_EQ(clock.waitForTick(seen), Wait::Stopped);
 }
 
 }  // namespace

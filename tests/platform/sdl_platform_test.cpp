@@ -1,5 +1,5 @@
 // The SDL platform without a screen: SDL's dummy video driver makes a window that is never
-// shown, which is enough for the clock, the wake, the signals and the sound.
+// shown, which is enough for the clock, the signals and the sound.
 
 #include "platform/sdl/sdl_platform.h"
 
@@ -80,12 +80,6 @@ protected:
     DisplaySurface surface;
     SdlPlatform platform;
 };
-
-TEST_F(DummyDisplay, WakeEndsARetraceWaitEarlyAndTheNextWaitGetsATick) {
-    platform.wake();
-    EXPECT_FALSE(platform.waitForRetrace(surface));
-    EXPECT_TRUE(platform.waitForRetrace(surface));
-}
 
 TEST_F(DummyDisplay, TheRetraceClockRaisesTheCheckFlag) {
     checkFlag.store(false);

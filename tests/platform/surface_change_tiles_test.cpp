@@ -17,18 +17,18 @@ namespace {
 
 using Span = std::pair<int, int>;  // span column (x / 16), row y
 
-std::set<Span> spansOf(const DirtyTiles& tiles) {
+std::set<Span> spansOf(const ChangedSpans& tiles) {
     std::set<Span> spans;
-    for (int y = 0; y < DirtyTiles::rows * DirtyTiles::size; ++y)
-        for (int column = 0; column < DirtyTiles::columns; ++column)
+    for (int y = 0; y < ChangedSpans::rows * ChangedSpans::size; ++y)
+        for (int column = 0; column < ChangedSpans::columns; ++column)
             if ((tiles.spanBits[static_cast<std::size_t>(y)] >> column) & 1u) spans.insert({column, y});
     return spans;
 }
 
-std::set<Span> tilesOf(const DirtyTiles& tiles) {
+std::set<Span> tilesOf(const ChangedSpans& tiles) {
     std::set<Span> marked;
-    for (int row = 0; row < DirtyTiles::rows; ++row)
-        for (int column = 0; column < DirtyTiles::columns; ++column)
+    for (int row = 0; row < ChangedSpans::rows; ++row)
+        for (int column = 0; column < ChangedSpans::columns; ++column)
             if (tiles.contains(column, row)) marked.insert({column, row});
     return marked;
 }
@@ -69,7 +69,7 @@ protected:
 TEST_P(ChangeSpans, MarkExactlyThePixelsDrawn) {
     const DrawingCase& c = GetParam();
     c.draw(*surface);
-    const DirtyTiles tiles = surface->changes().takeTiles();
+    const ChangedSpans tiles = surface->changes().takeTiles();
     EXPECT_EQ(spansOf(tiles), c.spans);
     EXPECT_EQ(tilesOf(tiles), c.tiles);
     EXPECT_EQ(tiles.empty(), c.spans.empty());
@@ -168,8 +168,8 @@ TEST_F(ChangeTiles, AFillMarksWhatItCovered) {
     EXPECT_EQ(spansOf(surface->changes().takeTiles()), spanBlock(6, 6, 100, 110));
 }
 
-TEST(DirtyTilesRecord, MarksSpansAndWholeTiles) {
-    DirtyTiles tiles;
+TEST(ChangedSpansRecord, MarksSpansAndWholeTiles) {
+    ChangedSpans tiles;
     EXPECT_TRUE(tiles.empty());
     tiles.markSpan(39, 479);
     tiles.markTile(2, 1);

@@ -193,10 +193,10 @@ TEST_F(Drawing, DrawsManyRegionsEachCutToTheWindow) {
 }
 
 // The spans of a change record, as (column, row) pairs.
-std::vector<std::pair<int, int>> markedSpans(const DirtyTiles& tiles) {
+std::vector<std::pair<int, int>> markedSpans(const ChangedSpans& tiles) {
     std::vector<std::pair<int, int>> spans;
     for (int y = 0; y < DisplaySurface::height; ++y)
-        for (int c = 0; c < DirtyTiles::columns; ++c)
+        for (int c = 0; c < ChangedSpans::columns; ++c)
             if ((tiles.spanBits[static_cast<std::size_t>(y)] >> c) & 1u) spans.emplace_back(c, y);
     return spans;
 }
@@ -218,17 +218,17 @@ TEST_F(ChangedPixels, ConvertOnlyWhatDiffersFromWhatIsShownAndUploadOnlyThoseSpa
     surface.setPixel(PointI{10, 20}, 9);  // the colour it had
     surface.setPixel(PointI{300, 200}, 3);
     surface.setPixel(PointI{300, 200}, 0);  // changed and changed back
-    const DirtyTiles changed = surface.changes().takeTiles();
+    const ChangedSpans changed = surface.changes().takeTiles();
     WindowPixels window(640, 480, 4);
     const SurfaceLayout layout = layoutSurface(640, 480);
-    const DirtyTiles converted =
+    const ChangedSpans converted =
         drawChangedPixels(surface.attributes(), *shown, colours, changed, layout, window.target());
     EXPECT_EQ(window.at(20, 20), colours[5]);
     EXPECT_EQ(window.count(WindowPixels::untouched), 640 * 480 - 1);
     EXPECT_EQ(markedSpans(converted), (std::vector<std::pair<int, int>>{{1, 20}}));
     EXPECT_TRUE(*shown == surface.attributes());
 
-    const DirtyTiles again =
+    const ChangedSpans again =
         drawChangedPixels(surface.attributes(), *shown, colours, changed, layout, window.target());
     EXPECT_TRUE(again.empty()) << "what is shown was not brought up to date";
     EXPECT_EQ(window.count(WindowPixels::untouched), 640 * 480 - 1);
@@ -251,7 +251,7 @@ TEST_F(ChangedPixels, DrawBlocksAtTheScaleAndLeaveOutWhatTheWindowCuts) {
         surface.setPixel(c.pixel, 7);
         WindowPixels window(c.width, c.height, 4);
         const SurfaceLayout layout = layoutSurface(c.width, c.height);
-        const DirtyTiles converted = drawChangedPixels(
+        const ChangedSpans converted = drawChangedPixels(
             surface.attributes(), *shown, colours, surface.changes().takeTiles(), layout, window.target());
         EXPECT_EQ(shown->at(static_cast<std::size_t>(c.pixel.y * 640 + c.pixel.x)), 7) << c.pixel.x;
         if (c.windowX < 0) {
@@ -327,7 +327,7 @@ class TileRuns : public ::testing::TestWithParam<RunsCase> {};
 
 TEST_P(TileRuns, MergeNeighbouringTilesOfARow) {
     const RunsCase& c = GetParam();
-    DirtyTiles tiles;
+    ChangedSpans tiles;
     for (const auto& [column, row] : c.tiles) tiles.markTile(column, row);
     std::vector<DirtyRegion> runs{DirtyRegion{1, 2, 3, 4}};  // replaced, not appended to
     collectTileRuns(tiles, runs);
@@ -353,26 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(TileRuns, KeepOnlyThePixelRowsOfTheRunThatChanged) {
-    DirtyTiles tiles;
+    ChangedSpans tiles;
     tiles.markSpan(3, 37);  // tile (3, 2), its rows 5 and 9
     tiles.markSpan(4, 41);
     tiles.markSpan(9, 47);  // tile (9, 2), its last row only
     std::vector<DirtyRegion> runs;
     collectTileRuns(tiles, runs);
     EXPECT_TRUE(sameRegions(runs, {{48, 37, 79, 41}, {144, 47, 159, 47}})) << describe(runs);
-}
-
-TEST(SpanRuns, MergeNeighbouringSpansOfAPixelRow) {
-    DirtyTiles tiles;
-    tiles.markSpan(0, 0);
-    tiles.markSpan(1, 0);
-    tiles.markSpan(3, 0);
-    tiles.markSpan(3, 1);
-    tiles.markSpan(39, 479);
-    std::vector<DirtyRegion> runs;
-    collectSpanRuns(tiles, runs);
-    EXPECT_TRUE(sameRegions(runs, {{0, 0, 31, 0}, {48, 0, 63, 0}, {48, 1, 63, 1}, {624, 479, 639, 479}}))
-        << describe(runs);
 }
 
 struct ScaleCase {

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -148,15 +149,33 @@ std::vector<Point> sweepAddressSpace(const Runner& runBatch) {
     return points;
 }
 
+// The dynamic loader of glibc 2.36 does not check one allocation of its own while it sets up the
+// program's thread-local storage: in a narrow band of limits just where the libraries begin to
+// fit, it faults before any of the program's code has run, and nothing is written. A silent
+// fault below the lowest limit at which the program reached its own code is the loader's.
+bool loaderFault(const Point& p, std::optional<rlim_t> lowestReached) {
+    const RunResult& r = p.result;
+    return r.finished && r.signalled && r.signal == SIGSEGV && r.output.empty() && r.errors.empty() &&
+           (!lowestReached || p.limit < *lowestReached);
+}
+
 // Every run judged sound, the loader's refusals only below everything else, and the sweep
 // reaching both ends: a limit at which nothing loads and a row of normal runs.
 void expectSoundSweep(std::vector<Point> points, bool expectBothEnds) {
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.limit < b.limit; });
+    std::optional<rlim_t> lowestReached;
+    for (const Point& p : points) {
+        if (p.verdict.outcome == Outcome::Failed || p.verdict.outcome == Outcome::Ran) {
+            lowestReached = p.limit;
+            break;
+        }
+    }
     std::optional<rlim_t> firstLoaded;
     int failures = 0;
     int normal = 0;
     int notLoaded = 0;
-    for (const Point& p : points) {
+    for (Point& p : points) {
+        if (!p.verdict.outcome && loaderFault(p, lowestReached)) p.verdict = Verdict{Outcome::NotLoaded, {}};
         if (!p.verdict.outcome) {
             ADD_FAILURE() << describe("unsound run", p);
             continue;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -46,6 +47,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    int errorFds[2] = {-1, -1};
+    if (options.captureErrors && ::pipe2(errorFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -53,12 +56,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         const int nullInput = ::open("/dev/null", O_RDONLY);
         ::dup2(nullInput, STDIN_FILENO);
         ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (errorFds[1] >= 0) ::dup2(errorFds[1], STDERR_FILENO);
         if (::chdir(directory.c_str()) != 0) ::_exit(127);
         ::execve(program.c_str(), argvPointers.data(), envpPointers.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
     outputFd_ = pipeFds[0];
+    if (errorFds[1] >= 0) ::close(errorFds[1]);
+    errorFd_ = errorFds[0];
 }
 
 ChildProcess::~ChildProcess() {
@@ -68,21 +74,26 @@ ChildProcess::~ChildProcess() {
         ::waitpid(pid_, nullptr, 0);
     }
     if (outputFd_ >= 0) ::close(outputFd_);
+    if (errorFd_ >= 0) ::close(errorFd_);
 }
 
 void ChildProcess::signal(int number) const { ::kill(pid_, number); }
 
 void ChildProcess::drain(int timeoutMs) {
-    if (outputFd_ < 0) return;
-    pollfd fd{outputFd_, POLLIN, 0};
-    if (::poll(&fd, 1, timeoutMs) <= 0) return;
-    char buffer[4096];
-    const ssize_t n = ::read(outputFd_, buffer, sizeof buffer);
-    if (n > 0) {
-        output_.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-        ::close(outputFd_);
-        outputFd_ = -1;
+    if (outputFd_ < 0 && errorFd_ < 0) return;
+    pollfd fds[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
+    if (::poll(fds, 2, timeoutMs) <= 0) return;
+    const std::pair<int*, std::string*> streams[] = {{&outputFd_, &output_}, {&errorFd_, &errors_}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(*streams[i].first, buffer, sizeof buffer);
+        if (n > 0) {
+            streams[i].second->append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            ::close(*streams[i].first);
+            *streams[i].first = -1;
+        }
     }
 }
 
@@ -96,12 +107,12 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds deadline) {
             break;
         }
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-        if (outputFd_ >= 0)
+        if (outputFd_ >= 0 || errorFd_ >= 0)
             drain(20);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    while (outputFd_ >= 0) drain(200);
+    while (outputFd_ >= 0 || errorFd_ >= 0) drain(200);
     return status_;
 }
 
@@ -110,12 +121,18 @@ std::string ChildProcess::output() {
     return output_;
 }
 
+std::string ChildProcess::errors() {
+    drain(0);
+    return errors_;
+}
+
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildProcess::Options& options, std::chrono::milliseconds deadline) {
     ChildProcess child(program, arguments, options);
     ChildResult result;
     result.status = child.waitFor(deadline);
     result.output = child.output();
+    result.errors = child.errors();
     return result;
 }
 

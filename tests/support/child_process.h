@@ -18,6 +18,7 @@ public:
         std::filesystem::path directory = ".";
         std::map<std::string, std::string> environment{};  // added to (or replacing) ours
         std::vector<std::string> unset{};                  // removed from ours
+        bool captureErrors = false;                        // standard error kept apart, not ours
     };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -32,13 +33,17 @@ public:
     std::optional<int> waitFor(std::chrono::milliseconds deadline);
     // Everything the child wrote to standard output so far (after waitFor: all of it).
     std::string output();
+    // What it wrote to standard error, when captured (after waitFor: all of it).
+    std::string errors();
 
 private:
     void drain(int timeoutMs);
 
     pid_t pid_ = -1;
     int outputFd_ = -1;
+    int errorFd_ = -1;
     std::string output_;
+    std::string errors_;
     std::optional<int> status_;
 };
 
@@ -46,6 +51,7 @@ private:
 struct ChildResult {
     std::optional<int> status;
     std::string output;
+    std::string errors;  // only with Options::captureErrors
 };
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildProcess::Options& options,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,7 +43,8 @@ int candidateDisplay(int attempt) {
 
 // Starts Xvfb on display `number`; the display's name once it accepts connections, or "" when
 // this server could not have the number.
-std::string XvfbServer::startOn(int number, const std::string& screen) {
+std::string XvfbServer::startOn(int number, const std::string& screen,
+                                const std::vector<std::string>& arguments) {
     int fds[2];
     if (::pipe(fds) != 0) return "";
     pid_ = ::fork();
@@ -52,8 +54,11 @@ std::string XvfbServer::startOn(int number, const std::string& screen) {
         ::dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         const std::string display = ":" + std::to_string(number);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        std::vector<const char*> argv{"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen",
+                                      "0",    screen.c_str(),  "-nolisten",  "tcp"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -76,10 +81,10 @@ std::string XvfbServer::startOn(int number, const std::string& screen) {
     return ":" + written;
 }
 
-XvfbServer::XvfbServer(const std::string& screen) {
+XvfbServer::XvfbServer(const std::string& screen, std::vector<std::string> arguments) {
     if (!xvfbInstalled()) return;
     for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt)
-        display_ = startOn(candidateDisplay(attempt), screen);
+        display_ = startOn(candidateDisplay(attempt), screen, arguments);
 }
 
 XvfbServer::~XvfbServer() {

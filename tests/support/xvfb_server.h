@@ -20,8 +20,9 @@ struct Screenshot {
 
 class XvfbServer {
 public:
-    // Starts Xvfb on a display no other test is using; available() is false when Xvfb is not installed.
-    explicit XvfbServer(const std::string& screen = "1024x768x24");
+    // Starts Xvfb on a display no other test is using, with the screen and any further arguments
+    // of Xvfb's (such as "-extension", "MIT-SHM"); available() is false when Xvfb is not installed.
+    explicit XvfbServer(const std::string& screen = "1024x768x24", std::vector<std::string> arguments = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -43,7 +44,7 @@ public:
     std::optional<Screenshot> screenshot() const;
 
 private:
-    std::string startOn(int number, const std::string& screen);
+    std::string startOn(int number, const std::string& screen, const std::vector<std::string>& arguments);
 
     int pid_ = -1;
     std::string display_;

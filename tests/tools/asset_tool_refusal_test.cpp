@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "asset_tool_runner.h"
 #include "font_sheet_fixture.h"
 #include "planar_reference.h"
@@ -105,6 +107,29 @@ void blockPastTheBuffer(const TemporaryDirectory& dir) {
     file[9] = 1;
     dir.write("in.bsv", file);
 }
+// Files of one kind under the name another command takes.
+void pictureFile(const TemporaryDirectory& dir, const std::string& name) {
+    dir.write(name, referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1))));
+}
+void pictureAsFont(const TemporaryDirectory& dir) { pictureFile(dir, "in.fnt"); }
+void fontAsPicture(const TemporaryDirectory& dir) {
+    dir.write("in.bsv", referenceMemoryImage(referenceFontData(7, 15, 26)));
+}
+void fontAsSheet(const TemporaryDirectory& dir) {
+    dir.write("in.txt", referenceMemoryImage(referenceFontData(7, 15, 26)));
+}
+void fontAsPng(const TemporaryDirectory& dir) {
+    dir.write("in.png", referenceMemoryImage(referenceFontData(7, 15, 26)));
+}
+void pngAsSheet(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.txt", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
+}
+// 441 pixels wide is past the surface before its 44804 bytes are past the picture buffer.
+void pictureTooWideAndTooLarge(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 441, 200, 4, greyPalette(16), std::vector<std::uint8_t>(441 * 200, 1));
+}
+void pipeAsPicture(const TemporaryDirectory& dir) { ASSERT_EQ(::mkfifo((dir / "in.bsv").c_str(), 0600), 0); }
+
 void validPicture(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
 }
@@ -151,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
         Refusal{"NotAPng", textFile, {"png2bsv", "@in.png", "@out.bsv"}, "is not a PNG file"},
         Refusal{"TruncatedPng", truncatedPng, {"png2bsv", "@in.png", "@out.bsv"}, "malformed PNG"},
-        Refusal{
-            "BlockTooLargeForAFile", oversizedPicture, {"png2bsv", "@in.png", "@out.bsv"}, "100004 bytes"},
+        Refusal{"BlockTooLargeForAFile",
+                oversizedPicture,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "is 1000 pixels wide, too wide"},
         Refusal{"PictureLargerThanTheBuffer",
                 pictureLargerThanTheBuffer,
                 {"png2bsv", "@in.png", "@out.bsv"},
@@ -176,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                 zeroWidthBlock,
                 {"bsv2png", "@in.bsv", "@out.png"},
                 "holds an empty image block of 0 x 1"},
-        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: is missing"},
+        Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: no such file"},
         Refusal{"BlockWiderThanTheSurface",
                 blockWiderThanTheSurface,
                 {"bsv2png", "@in.bsv", "@out.png"},
@@ -245,7 +272,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "pixel (0, 0) is #111111, not a colour of the gradient palette"},
         Refusal{"CheckOfAMissingFolder", noInput, {"check", "@nowhere"}, "nowhere is not a folder"},
         Refusal{"SettingNotANumber", noInput, {"settings", "@out.set", "lots"}, "not 'lots'"},
-        Refusal{"SettingInfinite", noInput, {"settings", "@out.set", "inf"}, "finite"}),
+        Refusal{"SettingInfinite", noInput, {"settings", "@out.set", "inf"}, "finite"},
+        // Values the intro cannot round to 16 bits: it would stop with "Overflow" on them.
+        Refusal{
+            "Setting32768", noInput, {"settings", "@out.set", "32768"}, "cannot round to a 16-bit integer"},
+        Refusal{
+            "Setting65535", noInput, {"settings", "@out.set", "65535"}, "cannot round to a 16-bit integer"},
+        Refusal{"Setting1e9", noInput, {"settings", "@out.set", "1e9"}, "\"Overflow\""},
+        Refusal{"Setting32767AndAHalf", noInput, {"settings", "@out.set", "32767.5"}, "from -32768 to 32767"},
+        Refusal{"PictureGivenAsFont",
+                pictureAsFont,
+                {"font2png", "@in.fnt", "@out.png"},
+                "is a picture file (a 8 x 2 picture), not a font file; bsv2png converts a picture"},
+        Refusal{"FontGivenAsPicture",
+                fontAsPicture,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "is a font file (26 glyphs of 8 x 16), not a picture file; font2png converts a font"},
+        Refusal{"FontGivenAsPng", fontAsPng, {"png2bsv", "@in.png", "@out.bsv"}, "is a font file"},
+        Refusal{"FontGivenAsGlyphSheet",
+                fontAsSheet,
+                {"font", "@in.txt", "@out.fnt"},
+                "is a font file (26 glyphs of 8 x 16), not a glyph sheet text"},
+        Refusal{"PngGivenAsGlyphSheet",
+                pngAsSheet,
+                {"font", "@in.txt", "@out.fnt"},
+                "is a PNG image, not a glyph sheet text"},
+        Refusal{
+            "PictureTooWideBeforeTooLarge",
+            pictureTooWideAndTooLarge,
+            {"png2bsv", "@in.png", "@out.bsv"},
+            "in.png: is 441 pixels wide, too wide: from (200, 100) the surface takes at most 440; make it at "
+            "most 440 pixels wide"},
+        Refusal{"PipeGivenAsPicture",
+                pipeAsPicture,
+                {"bsv2png", "@in.bsv", "@out.png"},
+                "in.bsv: is a named pipe"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,6 +406,29 @@ TEST(AssetToolHelp, PrintsUsageAndSucceeds) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.output.find("png2bsv"), std::string::npos);
     EXPECT_NE(run.output.find("font2png"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What the intro will draw, said on writing the setting: a count below 1 draws nothing, and the
+// orbit scene has room for 100 dots.
+TEST(AssetToolSettings, SaysWhatTheIntroDrawsForTheValue) {
+    const struct {
+        const char* value;
+        const char* summary;
+    } cases[] = {
+        {"500", "setting 500: 100 stars and 100 dots"}, {"0", "setting 0: no stars and no dots"},
+        {"-1", "setting -1: no stars and no dots"},     {"-500", "setting -500: no stars and no dots"},
+        {"3", "setting 3: 1 star and 1 dot"},           {"32767", "setting 32767: 6553 stars and 100 dots"},
+    };
+    for (const auto& c : cases) {
+        const TemporaryDirectory dir;
+        const ToolRun run = runAssets({"settings", (dir / "ruk.set").string(), c.value});
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(run.output, (dir / "ruk.set").string() + ": " + c.summary + "\n");
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {
               "it; make the cells at most 16 rows high (font height 15) (the intro runs, but those rows pile "
               "up on the star "
               "field)\n"
-              "mermer.bsv: is missing; put the picture there (the intro stops with \"File not found\" when "
+              "mermer.bsv: no such file; put the picture there (the intro stops with \"File not found\" when "
               "it loads the "
               "picture, after the star scene)\n");
 }

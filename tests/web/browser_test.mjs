@@ -45,6 +45,8 @@ folder("demo");
 folder("nosettings", "ruk.set");
 folder("nopicture", "mermer.bsv");
 folder("nofont", "obli.fnt");
+folder("nowasm", "zarizuda.wasm");
+folder("noscript", "zarizuda.js");
 
 function started(child, pattern) {
   children.push(child);
@@ -135,6 +137,14 @@ const canvasPixels = `(() => {
   return btoa(text);
 })()`;
 const state = `(document.body && document.body.dataset.state)`;
+// The text at the foot of the page, under the canvas or over its lower edge: shown, and its two lines.
+const visibleReport = `(() => {
+  const report = document.getElementById("report");
+  const box = report.getBoundingClientRect();
+  return { visible: !report.hidden && box.height > 0 && box.bottom <= innerHeight + 1,
+    line: document.getElementById("report-line").textContent,
+    cause: document.getElementById("report-cause").textContent };
+})()`;
 
 // ---- The native capture tool's run of the same folder: its frames as RGB and its output.
 function capture(name, keys, until, every) {
@@ -320,13 +330,17 @@ try {
   await sleep(800);
   await page.press("x", "KeyX", 88, "x");
   await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`), 10000);
-  const report = await page.evaluate(`({ text: document.body.dataset.report,
-    asText: !document.getElementById("report").hidden, href: location.href })`);
+  const report = await page.evaluate(`({ text: document.body.dataset.report, href: location.href })`);
   const nativeReport = capture("nopicture", "300", 2000, 100000).output.trim();
   check(report.text === nativeReport, `the report is the native one: "${report.text}" / "${nativeReport}"`);
   const reportCanvas = await page.evaluate(canvasSummary);
-  check(!report.asText && reportCanvas.band === reportCanvas.lit && reportCanvas.lit > 100 && reportCanvas.lit < 5000 && report.href.includes("nopicture/index.html"),
+  check(reportCanvas.band === reportCanvas.lit && reportCanvas.lit > 100 && reportCanvas.lit < 5000 && report.href.includes("nopicture/index.html"),
     `the report is drawn in the intro's font, centred (${reportCanvas.lit} pixels), and the page stays`);
+  // The font has only letters: the whole line, its address too, and its cause stand as text under the canvas.
+  const shown = await page.evaluate(visibleReport);
+  check(shown.visible && shown.line === nativeReport && /address [0-9A-F]{4}:[0-9A-F]{4}$/.test(shown.line) &&
+    shown.cause.startsWith("zarizuda: mermer.bsv: no such file in the page's folder"),
+    `the whole report with its address and its cause are shown under the canvas: "${shown.line}" / "${shown.cause}"`);
 
   // ---- A hidden tab: no frames, yet the tune is rendered on ahead without a gap.
   await page.send("Page.removeScriptToEvaluateOnNewDocument", { identifier: noAudio });
@@ -352,11 +366,25 @@ try {
   // ---- A missing font: the error stop at the font step, before there is a font to draw in.
   await page.send("Page.navigate", { url: `${site}/nofont/index.html?autostart` });
   await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`), 10000);
-  const textReport = await page.evaluate(`({ text: document.getElementById("report").textContent,
-    shown: !document.getElementById("report").hidden })`);
+  const textReport = await page.evaluate(visibleReport);
   const nativeFontReport = capture("nofont", "300", 2000, 100000).output.trim();
-  check(textReport.shown && textReport.text === nativeFontReport,
-    `without the font the report is shown as text: "${textReport.text}" / "${nativeFontReport}"`);
+  check(textReport.visible && textReport.line === nativeFontReport && textReport.cause.startsWith("zarizuda: obli.fnt: no such file in the page's folder"),
+    `without the font the report is shown as text: "${textReport.line}" / "${nativeFontReport}"`);
+
+  // ---- A page that cannot start the intro says what failed and what to do, never a black page.
+  const unstartable = [
+    ["nowasm", `${site}/nowasm/index.html?autostart`, /zarizuda\.wasm could not be loaded \(HTTP 404\)/, /put zarizuda\.wasm beside this page/],
+    ["noscript", `${site}/noscript/index.html`, /zarizuda\.js could not be loaded/, /put zarizuda\.js beside this page/],
+    ["file://", `file://${join(scratch, "site", "demo")}/index.html?autostart`, /opened from a file/, /serve this folder over HTTP/],
+  ];
+  for (const [name, url, what, todo] of unstartable) {
+    await page.send("Page.navigate", { url });
+    const failed = await until(`the page without ${name} to say so`,
+      () => page.evaluate(`${state} === "failed"`), 10000).catch(() => false);
+    const said = await page.evaluate(visibleReport);
+    check(failed && said.visible && what.test(said.line) && todo.test(said.cause),
+      `${name}: the page says what failed and what to do: "${said.line}" / "${said.cause}"`);
+  }
   page.close();
 
   // ---- ?autostart in a browser that starts sound only after a gesture: the intro runs at once,

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "numeric/error_stop.h"
+
 struct AssetProblem {
     std::string fault;         // what is wrong with the file
     std::string change;        // what to change so that the intro takes it
@@ -30,9 +32,14 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file);
 std::size_t dataLength(const std::vector<std::uint8_t>& file);
 
 // Faults that are not about the content: the file is missing or cannot be read.
-std::optional<AssetProblem> unreadable(std::string_view message, const std::string& what,
+// The intro's own words for it, where its stop names the cause.
+std::optional<AssetProblem> unreadable(const ErrorStop& stop, const std::string& what,
                                        const std::string& step);
 // The faults of a memory-image header for a buffer of `room` bytes, as "Bad file mode" names them.
 std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room,
                                           const std::string& tool, const std::string& step);
+// What the file is when it is one of the other kinds the tools know: "a PNG image", "a font file
+// (26 glyphs of 8 x 16)", "a picture file (a 320 x 240 picture)"; empty when it is none of them.
+// Only a plain file is looked into, and only its first bytes.
+std::string kindOf(const std::filesystem::path& file);
 }  // namespace problem_text

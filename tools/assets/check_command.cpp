@@ -1,8 +1,12 @@
 #include "check_command.h"
 
+#include <algorithm>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "asset_error.h"
+#include "effects/dot_step.h"
 #include "font_check.h"
 #include "intro/hand_off.h"
 #include "intro/settings_file.h"
@@ -33,46 +37,45 @@ void checkFont(const fs::path& folder, Findings& findings) {
     }
 }
 
-std::string settingProblem(std::string_view message) {
-    const std::string stop =
-        " (the intro stops with \"" + std::string(message) + "\" when it reads the setting)";
-    if (message == errors::overflow)
-        return std::string(settingsFileName) +
-               ": record 25 holds a value the intro cannot round to a 16-bit integer; "
-               "write it with zarizuda-assets settings ruk.set VALUE, VALUE from -32768 to 32767" +
-               stop;
-    if (message == errors::permissionDenied)
-        return std::string(settingsFileName) + ": another program is writing it; let that program finish" +
-               stop;
-    return std::string(settingsFileName) + ": cannot be read; make it a readable file, not a folder" + stop;
+// A problem in the intro's own words: what is wrong, what to do, and how the intro stops.
+std::string stopProblem(const char* name, const ErrorStop& stop, std::string_view when,
+                        std::string_view fallbackAdvice) {
+    const std::string problem = stop.cause() ? stop.cause()->problem : "cannot be used";
+    const std::string advice =
+        stop.cause() && !stop.cause()->advice.empty() ? stop.cause()->advice : std::string(fallbackAdvice);
+    return std::string(name) + ": " + problem + "; " + advice + " (the intro stops with \"" + stop.message() +
+           "\" " + std::string(when) + ")";
 }
 
+std::string settingProblem(const ErrorStop& stop) {
+    return stopProblem(settingsFileName, stop, "when it reads the setting", "make it a readable file");
+}
+
+// The intro creates a missing file, which takes a folder this user may write into.
+bool creatableIn(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 void checkSettings(const fs::path& folder, Findings& findings) {
     const fs::path file = folder / settingsFileName;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(file, error))) {
+        if (!creatableIn(folder)) {
+            ErrorStop stop(std::string(errors::pathFileAccess), std::source_location::current());
+            stop.addCause(missingAndNotCreatable(settingsFileName));
+            findings.problems.push_back(settingProblem(stop));
+            return;
+        }
         findings.summary.push_back(std::string(settingsFileName) +
-                                   " missing, would be created empty: setting 0, no stars and no dots");
+                                   " missing, would be created empty: setting 0, " + drawnFor(0));
         return;
     }
-    // The intro keeps trying to create the missing file behind a dangling link and never goes on.
-    if (!fs::exists(fs::status(file, error))) {
-        findings.problems.push_back(
-            std::string(settingsFileName) +
-            ": is a link to a file that does not exist; remove the "
-            "link or create its target (the intro waits for ever when it reads the setting)");
-        return;
-    }
+    // What is there is read as the intro reads it, which never creates a file behind a link.
     std::int16_t setting = 0;
     try {
         setting = readSettings(file.string());
     } catch (const ErrorStop& stop) {
-        findings.problems.push_back(settingProblem(stop.message()));
+        findings.problems.push_back(settingProblem(stop));
         return;
     }
-    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
-    findings.summary.push_back(std::string(settingsFileName) + " setting " + std::to_string(setting) + ": " +
-                               std::to_string(count) + " stars and " + std::to_string(count) + " dots");
+    findings.summary.push_back(std::string(settingsFileName) + " " + settingSummary(setting));
 }
 
 void checkPicture(const fs::path& folder, Findings& findings) {
@@ -89,10 +92,8 @@ void checkGame(const fs::path& folder, Findings& findings) {
     try {
         checkGameProgram((folder / gameName).string());
     } catch (const ErrorStop& stop) {
-        findings.problems.push_back(std::string(gameName) +
-                                    ": is not a program the intro can start; make it an executable "
-                                    "file (ELF or #!) (the intro stops with \"" +
-                                    stop.message() + "\" at the hand-off)");
+        findings.problems.push_back(
+            stopProblem(gameName, stop, "at the hand-off", "make it an executable file (ELF or #!)"));
     }
 }
 
@@ -103,6 +104,20 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 }  // namespace
+
+std::string drawnFor(std::int16_t setting) {
+    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
+    const int stars = std::max<int>(count, 0);
+    const int dots = animatedDotCount(count);
+    const auto counted = [](int n, const std::string& what) {
+        return n == 0 ? "no " + what + "s" : std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    return counted(stars, "star") + " and " + counted(dots, "dot");
+}
+
+std::string settingSummary(std::int16_t setting) {
+    return "setting " + std::to_string(setting) + ": " + drawnFor(setting);
+}
 
 int checkFolder(const CommandLine& line) {
     const fs::path folder = line.operands.empty() ? fs::path(".") : fs::path(line.operands[0]);

@@ -79,6 +79,8 @@ std::string usageText() {
            "       zarizuda-assets settings OUT.set VALUE [--force]\n"
            "       zarizuda-assets palette gradient|stars|default OUT.gpl|OUT.png [--force]\n"
            "       zarizuda-assets check [DIR]\n"
+           "       zarizuda-assets credits CREDITS.txt FONT\n"
+           "       zarizuda-assets tune TUNE.txt\n"
            "       zarizuda-assets --help\n"
            "\n"
            "  png2bsv   indexed PNG to a picture file; with --palette, colours pick the attributes\n"
@@ -88,6 +90,8 @@ std::string usageText() {
            "  settings  settings file of 25 records, the last one VALUE\n"
            "  palette   the intro's colours as a GIMP palette (.gpl) or a PNG swatch\n"
            "  check     what the intro would make of DIR (default .): problems or a summary\n"
+           "  credits   the credits' source drawn in FONT (a .fnt or its sheet): problems or a summary\n"
+           "  tune      the tune's source played by the intro's music player: problems or a summary\n"
            "Palettes: gradient (the picture), stars (the credits), default (the surface's own).\n"
            "Every file the intro would refuse is refused. An existing output is replaced only\n"
            "with --force. See zarizuda-assets(1).\n";

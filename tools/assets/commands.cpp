@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 #include "asset_error.h"
 #include "check_command.h"
+#include "credits_check.h"
 #include "font_check.h"
 #include "font_file.h"
 #include "font_sheet.h"
@@ -16,10 +18,13 @@
 #include "image_block_codec.h"
 #include "memory_image_codec.h"
 #include "numeric/byte_order.h"
+#include "numeric/error_stop.h"
+#include "numeric/numeric_conventions.h"
 #include "output_file.h"
 #include "palettes.h"
 #include "picture_check.h"
 #include "png_io.h"
+#include "tune_check.h"
 
 namespace {
 
@@ -85,12 +90,21 @@ IndexedImage inPaletteOrder(const IndexedImage& image, const std::string& palett
     return mapped;
 }
 
+// A file of another kind than the command takes is named for what it is, with the command that
+// takes it.
+void refuseOtherKind(const std::string& name, std::string_view takes, std::string_view hint) {
+    const std::string kind = problem_text::kindOf(name);
+    if (kind.empty() || kind.starts_with(takes)) return;
+    throw AssetError(name + ": is " + kind + ", not " + std::string(takes) + "; " + std::string(hint));
+}
+
 void refuseUnlessIntroTakes(const std::optional<AssetProblem>& problem, const std::string& name) {
     if (problem) throw AssetError(describeProblem(name, *problem));
 }
 
 int pngToPicture(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
+    refuseOtherKind(input(line), "a PNG image", "bsv2png and font2png turn such a file into a PNG");
     IndexedImage image = readIndexedPng(input(line));
     if (image.width < 1 || image.height < 1) throw AssetError(input(line) + " is an empty picture");
     if (line.palette) image = inPaletteOrder(image, *line.palette, input(line));
@@ -106,6 +120,7 @@ int pngToPicture(const CommandLine& line) {
 int pictureToPng(const CommandLine& line) {
     const std::vector<Rgb8> palette = namedPalette(line.palette.value_or("gradient"));
     refuseExistingOutput(output(line), line.force);
+    refuseOtherKind(input(line), "a picture file", "font2png converts a font, png2bsv a PNG image");
     PictureVerdict verdict = checkPictureFile(input(line));
     refuseUnlessIntroTakes(verdict.problem, input(line));
     writePng(line, std::move(verdict.picture), palette);
@@ -120,6 +135,9 @@ FontVerdict checkedFont(const std::filesystem::path& file, const std::string& na
 
 int sheetToFont(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
+    refuseOtherKind(
+        input(line), "a glyph sheet text",
+        "font takes the glyphs written as text (see --help); font2png shows a font file as a PNG");
     const std::vector<std::uint8_t> text = readWholeFile(input(line));
     const GlyphSet font = parseFontSheet(
         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
@@ -131,6 +149,8 @@ int sheetToFont(const CommandLine& line) {
 // The letters as the renderer draws them; a font the intro refuses is refused here too.
 int fontToPng(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
+    refuseOtherKind(input(line), "a font file",
+                    "bsv2png converts a picture, font makes a font from a glyph sheet");
     const FontVerdict verdict = checkedFont(input(line), input(line));
     writePng(line, drawGlyphSheet(verdict.letters), starScenePalette());
     return 0;
@@ -158,6 +178,13 @@ float parseSettingValue(const std::string& text) {
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
         throw AssetError("the setting value must be a finite number, not '" + text + "'");
     }
+    try {
+        roundToInt(value);
+    } catch (const ErrorStop& stop) {
+        throw AssetError("the setting " + text +
+                         " is one the intro cannot round to a 16-bit integer (it stops with \"" +
+                         stop.message() + "\" when it reads the setting); give a value from -32768 to 32767");
+    }
     return value;
 }
 
@@ -167,6 +194,7 @@ int writeSettings(const CommandLine& line) {
     std::vector<std::uint8_t> records(settingsRecordCount * settingsRecordSize, 0);
     byte_order::writeLeFloat(records, (settingsRecordCount - 1) * settingsRecordSize, value);
     writeOutputFile(line.operands[0], records, line.force);
+    std::cout << line.operands[0] << ": " << settingSummary(roundToInt(value)) << '\n';
     return 0;
 }
 
@@ -179,7 +207,7 @@ struct CommandEntry {
     int (*run)(const CommandLine&);
 };
 
-constexpr std::array<CommandEntry, 7> commands{{
+constexpr std::array<CommandEntry, 9> commands{{
     {"png2bsv", 2, 2, true, false, pngToPicture},
     {"bsv2png", 2, 2, true, true, pictureToPng},
     {"font", 2, 2, false, false, sheetToFont},
@@ -187,6 +215,8 @@ constexpr std::array<CommandEntry, 7> commands{{
     {"settings", 2, 2, false, false, writeSettings},
     {"palette", 2, 2, false, false, writePalette},
     {"check", 0, 1, false, false, checkFolder},
+    {"credits", 2, 2, false, false, checkCreditsSource},
+    {"tune", 1, 1, false, false, checkTuneSource},
 }};
 
 const CommandEntry& findCommand(const std::string& name) {

@@ -61,8 +61,9 @@ std::string headerText(const FontHeader& header) {
            number(header.count);
 }
 
-AssetProblem explainFontLoad(const std::filesystem::path& file, std::string_view message) {
-    if (auto problem = unreadable(message, "font", loadingFont())) return *problem;
+AssetProblem explainFontLoad(const std::filesystem::path& file, const ErrorStop& stopped) {
+    if (auto problem = unreadable(stopped, "font", loadingFont())) return *problem;
+    const std::string_view message = stopped.message();
     const std::vector<std::uint8_t> bytes = bytesOf(file);
     const FontHeader header = headerOf(bytes);
     const std::string stop(message);
@@ -143,7 +144,7 @@ public:
         try {
             offScreen_.font = loadFont(file.string());
         } catch (const ErrorStop& stop) {
-            verdict_.problems.push_back(explainFontLoad(file, stop.message()));
+            verdict_.problems.push_back(explainFontLoad(file, stop));
             return;
         }
         const BitmapFont& font = offScreen_.font;

@@ -40,15 +40,27 @@ std::string fewerRowsAdvice(int width) {
 }
 
 AssetProblem tooLargeForBuffer(int width, int height, const std::string& message, const std::string& step) {
+    // The limit broken first: the width the surface takes, then its height, then the buffer.
+    if (width > pictureRoomWidth)
+        return {"is " + std::to_string(width) +
+                    " pixels wide, too wide: from (200, 100) the surface takes at most " +
+                    std::to_string(pictureRoomWidth),
+                "make it at most " + std::to_string(pictureRoomWidth) + " pixels wide", message, step};
+    if (height > pictureRoomHeight)
+        return {"is " + std::to_string(height) +
+                    " rows high, too high: from (200, 100) the surface takes at most " +
+                    std::to_string(pictureRoomHeight),
+                "make it at most " + std::to_string(pictureRoomHeight) + " rows high", message, step};
     return {"a " + size(width, height) + " picture takes " +
                 number(static_cast<double>(imageBlockSize(width, height))) + " bytes, more than the " +
                 number(static_cast<double>(pictureBufferBytes)) + " of the intro's picture buffer",
             fewerRowsAdvice(width), message, step};
 }
 
-AssetProblem explainPicture(const std::filesystem::path& file, std::string_view message,
+AssetProblem explainPicture(const std::filesystem::path& file, const ErrorStop& stopped,
                             const std::vector<std::uint8_t>& buffer) {
-    if (auto problem = unreadable(message, "picture", loadingPicture())) return *problem;
+    if (auto problem = unreadable(stopped, "picture", loadingPicture())) return *problem;
+    const std::string_view message = stopped.message();
     const std::vector<std::uint8_t> bytes = bytesOf(file);
     if (message == errors::badFileMode) {
         if (bytes.size() >= MemoryImageFile::headerSize + blockHeaderBytes &&
@@ -95,7 +107,7 @@ PictureVerdict checkPictureFile(const std::filesystem::path& file) {
     try {
         putPicture(*surface, buffer, file.string());
     } catch (const ErrorStop& stop) {
-        return {{}, explainPicture(file, stop.message(), buffer)};
+        return {{}, explainPicture(file, stop, buffer)};
     }
     const int width = byte_order::readLe16(buffer, 0);
     const int height = byte_order::readLe16(buffer, 2);

@@ -1,9 +1,12 @@
 #include "capture_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -40,10 +43,34 @@ const std::map<std::string, Setter>& optionsWithValue() {
     return setters;
 }
 
+// The name ends in the extension of the one format written to it, in any case.
+bool namedFor(const std::string& path, std::string_view extension) {
+    if (path.size() < extension.size()) return false;
+    const std::string end = path.substr(path.size() - extension.size());
+    return std::equal(end.begin(), end.end(), extension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+void checkOutputName(const std::optional<std::filesystem::path>& path, const char* option,
+                     std::string_view extension, const char* format) {
+    if (path && !path->empty() && !namedFor(path->string(), extension))
+        throw UsageError(std::string(option) + " writes " + format + ": name the file *" +
+                         std::string(extension) + ", not \"" + path->string() + "\"");
+}
+
+// The star scene and the orbit scene each end at a key press and at nothing else.
+constexpr std::size_t keysTheScenesNeed = 2;
+
 void checkCombination(const CaptureOptions& options, bool everyGiven) {
     if (everyGiven && !options.framesDirectory) throw UsageError("--every goes with --frames");
     if (options.keyTicks.empty() && !options.untilTick)
         throw UsageError("without keys the intro never ends: give --until");
+    if (options.keyTicks.size() < keysTheScenesNeed && !options.untilTick)
+        throw UsageError(
+            "with one key the intro never ends: the star scene and the orbit scene each end at a "
+            "key, so give --keys two ticks, or give --until");
+    checkOutputName(options.audioFile, "--audio", ".wav", "WAV");
+    checkOutputName(options.videoFile, "--video", ".mp4", "MP4");
     for (const auto* path : {&options.framesDirectory, &options.audioFile, &options.videoFile})
         if (*path && (*path)->empty()) throw UsageError("an output path must not be empty");
     if (options.directory.empty()) throw UsageError("--dir must not be empty");

@@ -51,7 +51,7 @@ int resourceFailure(const char* what) {
 }
 
 int usageFailure(const std::string& problem) {
-    std::cerr << "zarizuda-capture: " << problem << "; " << captureUsage() << '\n';
+    std::cerr << "zarizuda-capture: " << problem << " (see --help)\n";
     return captureUsageStatus;
 }
 

@@ -18,7 +18,7 @@ std::uint32_t rgbaOf(const Rgb6& colour) {
 
 const std::vector<RowRun>& BrowserFrame::update(DisplaySurface& surface) {
     runs_.clear();
-    const DirtyTiles tiles = surface.changes().takeTiles();
+    const ChangedSpans tiles = surface.changes().takeTiles();
     const bool everything = surface.changes().takePaletteChanged() || !converted_;
     if (everything) {
         for (std::size_t i = 0; i < colours_.size(); ++i) colours_[i] = rgbaOf(surface.palette()[i]);

@@ -27,8 +27,8 @@ EM_JS(int, zarizuda_samples_due, (), { return zarizudaPage.samplesDue(); });
 EM_JS(void, zarizuda_play_samples, (const std::int16_t* samples, int count),
       { zarizudaPage.playSamples(samples, count); });
 EM_JS(void, zarizuda_stop_sound, (), { zarizudaPage.stopSound(); });
-EM_JS(void, zarizuda_show_report, (const char* report, int drawn),
-      { zarizudaPage.showReport(UTF8ToString(report), drawn !== 0); });
+EM_JS(void, zarizuda_show_report, (const char* report, const char* cause, int drawn),
+      { zarizudaPage.showReport(UTF8ToString(report), UTF8ToString(cause), drawn !== 0); });
 EM_JS(void, zarizuda_go_to_game, (), { zarizudaPage.goToGame(); });
 // clang-format on
 
@@ -54,8 +54,8 @@ int samplesDue() { return zarizuda_samples_due(); }
 void playSamples(const std::int16_t* samples, int count) { zarizuda_play_samples(samples, count); }
 void stopSound() { zarizuda_stop_sound(); }
 
-void showReport(const std::string& report, bool drawnOnCanvas) {
-    zarizuda_show_report(report.c_str(), drawnOnCanvas ? 1 : 0);
+void showReport(const std::string& report, const std::string& cause, bool drawnOnCanvas) {
+    zarizuda_show_report(report.c_str(), cause.c_str(), drawnOnCanvas ? 1 : 0);
 }
 
 void goToGame() { zarizuda_go_to_game(); }

@@ -33,8 +33,9 @@ int samplesDue();
 void playSamples(const std::int16_t* samples, int count);
 void stopSound();
 
-// The error stop's report: drawn on the canvas already, or to be shown as text.
-void showReport(const std::string& report, bool drawnOnCanvas);
+// The error stop's report (drawn on the canvas already, or not) and the line naming its cause
+// ("" when it has none): the page shows both in full as text, as the font has only letters.
+void showReport(const std::string& report, const std::string& cause, bool drawnOnCanvas);
 // Step 20: the page goes to the game, passing its own query string on.
 void goToGame();
 

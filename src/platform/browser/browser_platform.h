@@ -24,9 +24,6 @@ public:
     void connect(std::atomic<bool>& checkFlag) override { checkFlag_ = &checkFlag; }
     void openDisplay(DisplaySurface& surface) override;
     bool waitForRetrace(DisplaySurface& surface) override;
-    // The sound is rendered inside the waits, on this one thread: its event is seen by the poll
-    // that follows the wait, with nothing to wake.
-    void wake() override {}
     void service(DisplaySurface& surface) override;
     std::string pollKey() override;
     TimeOfDay timeOfDay() override;

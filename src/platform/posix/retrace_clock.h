@@ -2,15 +2,12 @@
 // The retrace signal on a desktop: a steady 60 Hz clock whose ticks begin at absolute deadlines
 // from its start. Nothing runs between ticks: the tick's number is read off the clock, and a wait
 // sleeps until the next deadline itself, so a frame costs the waiting thread one wake-up and no
-// other thread any. The same sleep watches the display's connection, so that what the server
-// sends (a key) ends it at once. A wait that returns on a new tick raises the runtime's check flag.
+// other thread any. A wait that returns on a new tick raises the runtime's check flag. The clock
+// belongs to the thread that waits on it.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
-
-#include "platform/posix/frame_sleep.h"
 
 class RetraceClock {
 public:
@@ -24,40 +21,31 @@ public:
     RetraceClock& operator=(const RetraceClock&) = delete;
 
     // Starts ticking (if not yet ticking); a wait that sees a new tick raises checkFlag when it is
-    // given. A clock started again goes on counting from where it stopped. Throws
-    // std::system_error when there is no descriptor left for the sleep's bell.
+    // given. A clock started again goes on counting from where it stopped.
     void start(std::atomic<bool>* checkFlag, Period period = retracePeriod);
-    // Ends any wait; the serial stays where it was until the next start.
+    // The serial stays where it was until the next start.
     void stop();
-    bool running() const;
+    bool running() const { return running_; }
 
     // Ticks begun since the first start. Deadlines missed while the process was held up count as
     // begun: the clock never drifts and never catches up in a burst.
     std::uint64_t serial() const;
     enum class Wait {
         Tick,     // a new tick: stored in `seen`
-        Woken,    // by wake(), stop() or a signal, also when a tick has begun as well
-        Display,  // the watched connection has something to read
+        Stopped,  // the clock is not running
+        Signal,   // a signal ended the sleep
     };
-    // Blocks until the serial differs from `seen`, until wake() or stop(), or until the watched
-    // connection has something to read. A wake that came while nobody waited ends the next wait.
+    // Blocks until the serial differs from `seen`, or until a signal comes.
     Wait waitForTick(std::uint64_t& seen);
-    // Thread-safe and short: called from the audio side.
-    void wake();
-    // The display connection whose input also ends a wait; -1 for none. Set between waits.
-    void watch(int descriptor) { sleep_.watch(descriptor); }
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
     std::uint64_t serialAt(TimePoint now) const;
     TimePoint deadlineOf(std::uint64_t tick) const;
 
-    mutable std::mutex mutex_;
-    FrameSleep sleep_;
     TimePoint origin_{};
     Period period_ = retracePeriod;
     std::uint64_t serialAtOrigin_ = 0;  // the count carried over from earlier runs
     bool running_ = false;
-    bool woken_ = false;
     std::atomic<bool>* checkFlag_ = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "platform/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <system_error>
 
 #include "music/sound_output.h"
@@ -54,10 +54,44 @@ void SdlAudioDevice::start(SoundOutput& output) {
     }
 }
 
+namespace {
+
+// ALSA reaches a sound card through its control node; without one the ALSA library can only fail,
+// and it says so on standard error line by line (sndio, without a server, goes to ALSA as well).
+bool machineHasSoundCard() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error))
+        if (entry.path().filename().string().starts_with("controlC")) return true;
+    return false;
+}
+
+// Where the player named no audio driver and the machine has no sound card, SDL tries its drivers
+// in its own order, all but those that go to ALSA: a sound server may still be there (sndio's
+// when AUDIODEVICE names one), and otherwise the silent clock takes over without a word. The
+// drivers that serve only on demand (into a file, or nowhere) stay out, as SDL leaves them out.
+// The player's SDL_AUDIODRIVER still wins over this default.
+void leaveAlsaOutWithoutASoundCard() {
+    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr || machineHasSoundCard()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string_view name = SDL_GetAudioDriver(i);
+        const bool sndioServerNamed = name == "sndio" && SDL_getenv("AUDIODEVICE") != nullptr;
+        if (name == "alsa" || (name == "sndio" && !sndioServerNamed) || name == "disk" || name == "dummy")
+            continue;
+        drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    // With no driver left, one that cannot open ends the list: SDL then has none to start.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str(),
+                            SDL_HINT_DEFAULT);
+}
+
+}  // namespace
+
 bool SdlAudioDevice::openDevice() {
     // The sound servers' client libraries end the program when an allocation fails; with too
     // little room for the device and its thread the silent clock serves instead.
     if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDevice)) return false;
+    leaveAlsaOutWithoutASoundCard();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioInitialised_ = true;
     SDL_AudioSpec wanted{};

@@ -16,7 +16,6 @@
 #include "platform/posix/resource_shortage.h"
 #include "platform/posix/retrace_clock.h"
 #include "platform/posix/time_of_day.h"
-#include "platform/sdl/display_connection.h"
 #include "platform/sdl/sdl_audio_device.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
@@ -25,8 +24,7 @@ namespace {
 
 constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
-constexpr std::uint64_t neverPresented = ~std::uint64_t{0};
-constexpr std::uint64_t ticksBetweenFetches = 60;  // at the least, on X11
+constexpr std::uint64_t noTickYet = ~std::uint64_t{0};
 // What connecting to the display takes of the address space, with room to spare. The window's
 // pixels, whose size depends on the desktop, are checked when they are made.
 constexpr std::size_t roomForTheDisplay = std::size_t{4} << 20;
@@ -65,16 +63,14 @@ struct SdlPlatform::State {
     InterruptSignals signals;
     RetraceClock clock;
     SdlWindow window;
-    DisplayConnection connection;
     SdlAudioDevice sound;
     KeyboardBuffer keys;
     DisplaySurface* lastSurface = nullptr;
     bool videoInitialised = false;
     bool closeRequested = false;
-    std::uint64_t seenTick = 0;                    // the tick the last retrace wait returned on
-    std::uint64_t presentedTick = neverPresented;  // the tick of the last refresh
-    std::uint64_t pumpedTick = neverPresented;     // the tick of the last fetch of events
-    bool eventsDue = true;  // the display connection has sent something since the last fetch
+    std::uint64_t seenTick = 0;               // the tick the last retrace wait returned on
+    std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
+    std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
 
     void raiseCheckFlag() {
         if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
@@ -88,27 +84,14 @@ struct SdlPlatform::State {
         presentedTick = tick;
     }
     void pumpEvents();
-    // On X11 window events are fetched only when there are some: when the retrace wait found the
-    // connection with something to read, or events already read off it. A frame in which nothing
-    // arrived then asks SDL for nothing, and a key is fetched as soon as it comes. SDL is asked at
-    // least once a second all the same, for what it does while fetching (keeping the screen saver
-    // off). Elsewhere events are fetched once a retrace tick, and at once when the connection wakes
-    // the wait.
-    void pumpEventsWhenDue() {
+    // Window events are fetched once a retrace tick, the first time the poll comes after it
+    // begins: a key pressed during a frame is seen as the next one begins. With the clock
+    // stopped they are fetched at every call.
+    void pumpEventsOncePerTick() {
         const std::uint64_t tick = clock.serial();
-        if (connection.tellsOfEveryEvent()) {
-            if (!eventsDue && tick - pumpedTick < ticksBetweenFetches && pumpedTick != neverPresented) return;
-        } else if (!eventsDue && tick == pumpedTick && clock.running()) {
-            return;
-        }
-        eventsDue = false;
+        if (tick == pumpedTick && clock.running()) return;
         pumpedTick = tick;
         pumpEvents();
-    }
-    // The poll after the wait fetches them.
-    void fetchEventsSoon() {
-        eventsDue = true;
-        raiseCheckFlag();
     }
     void handleWindowEvent(std::uint8_t what);
     void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -122,6 +105,7 @@ void SdlPlatform::State::pumpEvents() {
             case SDL_QUIT: closeRequested = true; break;
             case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
             case SDL_KEYDOWN: handleKeyDown(event.key); break;
+            case SDL_SYSWMEVENT: window.notice(*event.syswm.msg); break;
             default: break;
         }
     }
@@ -194,9 +178,6 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         s.videoInitialised = false;
         throw;
     }
-    s.connection.attach(s.window.sdlWindow());
-    s.clock.watch(s.connection.descriptor());
-    s.eventsDue = true;
     s.clock.start(s.checkFlag);
     s.lastSurface = &surface;
     s.refresh(surface, s.clock.serial());
@@ -206,27 +187,16 @@ bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
-    // What is already off the connection would not wake the sleep.
-    if (s.connection.tellsOfEveryEvent() && !s.eventsDue && s.connection.eventsWaiting()) {
-        s.fetchEventsSoon();
-        return false;
-    }
-    switch (s.clock.waitForTick(s.seenTick)) {
-        case RetraceClock::Wait::Woken: return false;
-        case RetraceClock::Wait::Display: s.fetchEventsSoon(); return false;
-        case RetraceClock::Wait::Tick: break;
-    }
+    if (s.clock.waitForTick(s.seenTick) != RetraceClock::Wait::Tick) return false;
     if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
     return true;
 }
-
-void SdlPlatform::wake() { state_->clock.wake(); }
 
 void SdlPlatform::service(DisplaySurface& surface) {
     State& s = *state_;
     s.lastSurface = &surface;
     s.throwIfInterrupted();
-    s.pumpEventsWhenDue();
+    s.pumpEventsOncePerTick();
     s.throwIfInterrupted();
     if (!s.window.isOpen()) return;
     const std::uint64_t tick = s.clock.serial();
@@ -234,7 +204,7 @@ void SdlPlatform::service(DisplaySurface& surface) {
 }
 
 std::string SdlPlatform::pollKey() {
-    state_->pumpEventsWhenDue();
+    state_->pumpEventsOncePerTick();
     return state_->keys.pop();
 }
 
@@ -254,9 +224,7 @@ int SdlPlatform::signalledExitStatus() { return state_->signals.pendingExitStatu
 
 void SdlPlatform::waitForAnyKey() {
     State& s = *state_;
-    // No retrace wait watches the connection here: the window's events are fetched each time.
     const auto serviceWindow = [&] {
-        s.eventsDue = true;
         if (s.lastSurface != nullptr)
             service(*s.lastSurface);
         else
@@ -287,8 +255,6 @@ void SdlPlatform::restoreDisplay() {
     State& s = *state_;
     s.sound.stop();
     s.clock.stop();
-    s.clock.watch(-1);
-    s.connection.detach();
     s.window.close();
     if (s.videoInitialised) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -1,21 +1,22 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
-// the window's pixels: on a local X server an image in shared memory of our own, elsewhere the
-// window surface SDL provides. A refresh converts and uploads only the tiles that changed since
-// the last one, and presents nothing when nothing changed.
+// the window's pixels, which a presenter lends and shows: on a local X server an image in shared
+// memory of our own, on Wayland buffers of our own shared with the compositor, elsewhere (and
+// without room for those) the window surface SDL provides. A refresh converts and uploads only
+// the tiles that changed since the last one, and presents nothing when nothing changed.
 
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/sdl/window_pixels.h"
-#include "platform/sdl/x11_image.h"
+#include "platform/sdl/window_presenter.h"
 
 class DisplaySurface;
 struct SDL_Window;
-struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_SysWMmsg;
 
 class SdlWindow {
 public:
@@ -35,24 +36,22 @@ public:
     // The window's contents were lost or rescaled: the next refresh draws all of it again.
     void invalidate() { redrawDue_ = true; }
     void toggleFullscreen();
+    // An event of the display server's own, as SDL passes it on.
+    void notice(const SDL_SysWMmsg& message);
     SDL_Window* sdlWindow() const { return window_; }
 
 private:
     // The window's pixels as they are now; new or resized ones are drawn whole.
     bool fetchPixels();
-    bool fetchSdlPixels();
-    std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
     PixelPalette mappedPalette(const DisplaySurface::Palette& palette) const;
     bool present(std::span<const SDL_Rect> rects);
     bool redrawWhole(const DisplaySurface& surface);
     bool redrawSurface(const DisplaySurface& surface);
-    bool redrawTiles(const DisplaySurface& surface, const DirtyTiles& tiles);
+    bool redrawTiles(const DisplaySurface& surface, const ChangedSpans& tiles);
 
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<X11SharedImage> shared_;
-    bool sharingTried_ = false;
-    SDL_Surface* pixels_ = nullptr;  // the window's, not ours to free
-    PixelTarget target_{};
+    std::unique_ptr<WindowPresenter> presenter_;
+    bool onSdlSurface_ = false;  // the presenter is SDL's window surface
     SurfaceLayout layout_{};
     PixelPalette colours_{};
     // What the window's pixels show, so that a refresh converts only the pixels that differ.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
-constexpr std::uint64_t allTileColumns = (std::uint64_t{1} << DirtyTiles::columns) - 1;
+constexpr std::uint64_t allTileColumns = (std::uint64_t{1} << ChangedSpans::columns) - 1;
 
 // One pixel value, as SDL stores a pixel of that many bytes: the value itself in the machine's
 // byte order, of which a 3-byte pixel keeps the low three bytes.
@@ -97,7 +97,7 @@ unsigned differingBytes(const std::uint8_t* a, const std::uint8_t* b) {
     return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right))) & 0xFFFFu;
 #else
     unsigned bits = 0;
-    for (unsigned i = 0; i < DirtyTiles::size; ++i) bits |= (a[i] != b[i] ? 1u : 0u) << i;
+    for (unsigned i = 0; i < ChangedSpans::size; ++i) bits |= (a[i] != b[i] ? 1u : 0u) << i;
     return bits;
 #endif
 }
@@ -111,11 +111,11 @@ void drawBlock(std::uint8_t* at, std::ptrdiff_t pitch, int scale, std::uint32_t 
 }
 
 template <int bytes, int fixedScale>
-DirtyTiles drawChangedAtScale(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
-                              const PixelPalette& colours, const DirtyTiles& changed,
-                              const SurfaceLayout& layout, const PixelTarget& target) {
-    constexpr int size = DirtyTiles::size;
-    DirtyTiles converted;
+ChangedSpans drawChangedAtScale(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                                const PixelPalette& colours, const ChangedSpans& changed,
+                                const SurfaceLayout& layout, const PixelTarget& target) {
+    constexpr int size = ChangedSpans::size;
+    ChangedSpans converted;
     const DirtyRegion visible = visiblePart(wholeSurface(), layout, target);
     const int scale = fixedScale != 0 ? fixedScale : layout.scale;
     for (int y = 0; y < surfaceHeight; ++y) {
@@ -148,9 +148,9 @@ DirtyTiles drawChangedAtScale(const DisplaySurface::Attributes& attributes, Show
 }
 
 template <int bytes>
-DirtyTiles drawChangedAtDepth(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
-                              const PixelPalette& colours, const DirtyTiles& changed,
-                              const SurfaceLayout& layout, const PixelTarget& target) {
+ChangedSpans drawChangedAtDepth(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                                const PixelPalette& colours, const ChangedSpans& changed,
+                                const SurfaceLayout& layout, const PixelTarget& target) {
     switch (layout.scale) {
         case 1: return drawChangedAtScale<bytes, 1>(attributes, shown, colours, changed, layout, target);
         case 2: return drawChangedAtScale<bytes, 2>(attributes, shown, colours, changed, layout, target);
@@ -231,15 +231,15 @@ DirtyRegion drawRegion(const DisplaySurface::Attributes& attributes, const Pixel
     return windowArea(visiblePart(region, layout, target), layout);
 }
 
-DirtyTiles drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
-                             const PixelPalette& colours, const DirtyTiles& changed,
-                             const SurfaceLayout& layout, const PixelTarget& target) {
+ChangedSpans drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                               const PixelPalette& colours, const ChangedSpans& changed,
+                               const SurfaceLayout& layout, const PixelTarget& target) {
     switch (target.bytesPerPixel) {
         case 4: return drawChangedAtDepth<4>(attributes, shown, colours, changed, layout, target);
         case 3: return drawChangedAtDepth<3>(attributes, shown, colours, changed, layout, target);
         case 2: return drawChangedAtDepth<2>(attributes, shown, colours, changed, layout, target);
         case 1: return drawChangedAtDepth<1>(attributes, shown, colours, changed, layout, target);
-        default: return DirtyTiles{};
+        default: return ChangedSpans{};
     }
 }
 
@@ -253,27 +253,10 @@ void fillTarget(const PixelTarget& target, std::uint32_t value) {
     }
 }
 
-namespace {
-
-// Appends one region for each run of neighbouring set bits, bit c standing for columns
-// 16c..16c+15 of rows y0..y1.
-void appendRuns(std::uint64_t bits, int y0, int y1, std::vector<DirtyRegion>& runs) {
-    constexpr int size = DirtyTiles::size;
-    bits &= allTileColumns;
-    while (bits != 0) {
-        const int first = std::countr_zero(bits);
-        const int length = std::countr_one(bits >> first);
-        runs.push_back(DirtyRegion{first * size, y0, (first + length) * size - 1, y1});
-        bits &= ~(((std::uint64_t{1} << length) - 1) << first);
-    }
-}
-
-}  // namespace
-
-void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
+void collectTileRuns(const ChangedSpans& tiles, std::vector<DirtyRegion>& runs) {
     runs.clear();
-    constexpr int size = DirtyTiles::size;
-    for (int row = 0; row < DirtyTiles::rows; ++row) {
+    constexpr int size = ChangedSpans::size;
+    for (int row = 0; row < ChangedSpans::rows; ++row) {
         const int top = row * size;
         std::uint64_t bits = tiles.tileRow(row) & allTileColumns;
         while (bits != 0) {
@@ -293,10 +276,4 @@ void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
             runs.push_back(DirtyRegion{first * size, y0, (first + length) * size - 1, y1});
         }
     }
-}
-
-void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs) {
-    runs.clear();
-    for (int y = 0; y < DirtyTiles::rows * DirtyTiles::size; ++y)
-        appendRuns(tiles.spanBits[static_cast<std::size_t>(y)], y, y, runs);
 }

@@ -74,9 +74,9 @@ using ShownAttributes = DisplaySurface::Attributes;
 // brings `shown` up to date for every changed span. Returns the spans in which a visible pixel
 // was converted: the parts of the window to upload. A frame of stars changes one or two pixels
 // of each 16-pixel span it marks, and leaves the spans of the stars that did not move as they were.
-DirtyTiles drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
-                             const PixelPalette& colours, const DirtyTiles& changed,
-                             const SurfaceLayout& layout, const PixelTarget& target);
+ChangedSpans drawChangedPixels(const DisplaySurface::Attributes& attributes, ShownAttributes& shown,
+                               const PixelPalette& colours, const ChangedSpans& changed,
+                               const SurfaceLayout& layout, const PixelTarget& target);
 
 // Sets every pixel of the target to one value (the black around the surface).
 void fillTarget(const PixelTarget& target, std::uint32_t value);
@@ -84,8 +84,4 @@ void fillTarget(const PixelTarget& target, std::uint32_t value);
 // The dirty tiles as regions of surface pixels, one for each run of neighbouring tiles in a tile
 // row, from top to bottom and left to right, each cut down to the pixel rows in which one of its
 // spans changed; replaces what `runs` held. What is uploaded.
-void collectTileRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs);
-
-// The same for the dirty spans: one region a row high for each run of neighbouring spans in a
-// row. What is converted: a frame's few changed pixels touch few cache lines of the window.
-void collectSpanRuns(const DirtyTiles& tiles, std::vector<DirtyRegion>& runs);
+void collectTileRuns(const ChangedSpans& tiles, std::vector<DirtyRegion>& runs);

@@ -57,7 +57,6 @@ public:
     void connect(std::atomic<bool>& checkFlag) override;
     void openDisplay(DisplaySurface& surface) override;
     bool waitForRetrace(DisplaySurface& surface) override;
-    void wake() override {}
     void service(DisplaySurface& surface) override;
     std::string pollKey() override;
     TimeOfDay timeOfDay() override;

@@ -1,0 +1,22 @@
+#pragma once
+// The plain words for what is wrong with one of the player's files, shared by every step that
+// opens one, so that the intro and the folder's check say the same.
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include "numeric/error_stop.h"
+
+// Why opening `file` failed with `error`: "no such file", "this user may not read it" and so on.
+StopCause openFailureCause(std::string_view file, int error);
+// What the descriptor is when it is not a plain file: "is a folder", "is a named pipe" ...
+std::string notAPlainFileProblem(int descriptor);
+std::string notAPlainFileProblem(mode_t mode);
+StopCause notAPlainFileCause(std::string_view file, int descriptor);
+inline StopCause notAFile(std::string_view file, int descriptor) {
+    return notAPlainFileCause(file, descriptor);
+}
+// A value as "%g" writes it: "500", "1e+09", "nan".
+std::string shortNumber(double value);

@@ -1,0 +1,42 @@
+// This test is built with a credits table and a tune of its own, made by the build's generator
+// from odd-credits.txt and odd-tune.txt beside it: the generator and the asset tool must read
+// every rule of the sources alike, or a maker's check would speak of another table than the one
+// compiled in.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "asset_tool_runner.h"
+#include "maker_sources.h"
+#include "music/phrase_cycler.h"
+#include "text/credits_table.h"
+
+namespace {
+
+std::string fixtureText(const std::string& name) {
+    std::ifstream file(sourceDirectory() / "tests" / "tools" / name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> textsOf(const std::vector<SourceLine>& lines) {
+    std::vector<std::string> texts;
+    for (const SourceLine& line : lines) texts.push_back(line.text);
+    return texts;
+}
+
+TEST(GeneratedTables, HoldTheCreditRecordsTheAssetToolReads) {
+    const std::vector<std::string> read = textsOf(readCreditRecords(fixtureText("odd-credits.txt"), "odd"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read, CreditsTable::ourRecords());
+}
+
+TEST(GeneratedTables, HoldThePhrasesTheAssetToolReads) {
+    const std::vector<std::string> read = textsOf(readTunePhrases(fixtureText("odd-tune.txt"), "odd"));
+    EXPECT_EQ(read, std::vector<std::string>(PhraseCycler::phrases.begin(), PhraseCycler::phrases.end()));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "tune_check.h"
+
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+#include "asset_problem.h"
+#include "maker_sources.h"
+#include "music/music_player.h"
+#include "music/note_queue.h"
+#include "music/sound_output.h"
+#include "numeric/error_stop.h"
+#include "output_file.h"
+
+namespace {
+
+constexpr double ticksPerSecond =
+    static_cast<double>(SoundOutput::timerHz) / static_cast<double>(SoundOutput::timerPeriodsPerTick);
+
+// The player wired to its queue and output as the intro wires them, the output ticked by hand
+// whenever the player would wait for it.
+struct OffLinePlayer {
+    NoteQueue queue;
+    std::atomic<bool> checkFlag{false};
+    SoundOutput output{queue, checkFlag};
+    MusicPlayer player{output, [this] { output.tick(); }};
+
+    // What the last string queued: its tone entries (notes and rests) and its ticks.
+    int tones = 0;
+    long ticks = 0;
+    void takeQueued() {
+        tones = 0;
+        ticks = 0;
+        while (const auto taken = queue.pop()) {
+            tones += taken->entry.kind == EntryKind::Tone ? 1 : 0;
+            ticks += taken->entry.ticks;
+        }
+    }
+};
+
+bool plays(std::string_view music) {
+    OffLinePlayer offLine;
+    try {
+        offLine.player.play(music);
+        return true;
+    } catch (const ErrorStop&) {
+        return false;
+    }
+}
+
+bool isArgument(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == '+' || c == '-'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The command the player refuses: it starts where the longest prefix that plays ends, or at the
+// command letter before, when that prefix ends inside the command's argument. Refusals never
+// depend on what an earlier phrase left, so the phrase is tried on its own.
+std::size_t refusedCommand(std::string_view music) {
+    std::size_t start = music.size();
+    while (start > 0 && !plays(music.substr(0, start))) --start;
+    if (start < music.size() && isArgument(music[start]))
+        while (start > 0 && isArgument(music[start - 1])) --start;
+    if (start < music.size() && isArgument(music[start]) && start > 0) --start;
+    return start;
+}
+
+std::string commandText(std::string_view music, std::size_t start) {
+    std::size_t end = start + 1;
+    if (upper(music[start]) == 'M' && end < music.size()) ++end;
+    while (end < music.size() && isArgument(music[end])) ++end;
+    return std::string(music.substr(start, end - start));
+}
+
+// What the player takes in place of the refused command.
+std::string changeFor(const std::string& command) {
+    const char letter = upper(command[0]);
+    switch (letter) {
+        case 'M': return "write MB, to play in the background";
+        case 'T': return "give T a tempo from 32 to 255";
+        case 'O': return "give O an octave from 0 to 6";
+        case 'L': return "give L a length from 1 to 64";
+        case 'N': return "give N a note from 1 to 84, or 0 for a rest";
+        default: break;
+    }
+    if (letter >= 'A' && letter <= 'G') {
+        const bool sharp = command.size() > 1 && (command[1] == '#' || command[1] == '+');
+        const bool flat = command.size() > 1 && command[1] == '-';
+        if ((sharp && (letter == 'B' || letter == 'E')) || (flat && (letter == 'C' || letter == 'F')))
+            return "there is no " + std::string(1, letter) + (sharp ? " sharp" : " flat") +
+                   "; write the note beside it";
+        return "give the note a length from 1 to 64";
+    }
+    return "use the commands MB, T, O, L, <, >, A to G and N only";
+}
+
+class TuneChecker {
+public:
+    explicit TuneChecker(std::string sourceName) : sourceName_(std::move(sourceName)) {}
+
+    void check(const SourceLine& phrase, int number) {
+        const std::string where =
+            "line " + std::to_string(phrase.line) + ": phrase " + std::to_string(number);
+        try {
+            offLine_.player.play(phrase.text);
+        } catch (const ErrorStop& stop) {
+            const std::size_t start = refusedCommand(phrase.text);
+            const std::string command = commandText(phrase.text, start);
+            report({where + " stops at \"" + command + "\" (character " + std::to_string(start + 1) + ")",
+                    changeFor(command), stop.message(), "when it plays phrase " + std::to_string(number)});
+            return;
+        }
+        const bool background = offLine_.player.state().background;
+        offLine_.takeQueued();
+        if (!background) {
+            report({where + " plays in the foreground", "start it with MB", "",
+                    "the intro's pictures stand still until the phrase has sounded"});
+        } else if (offLine_.tones == 0) {
+            report({where + " plays no note", "add a note, or a rest (N0)", "",
+                    "the next phrase is never queued, and the tune ends there"});
+        }
+        tones_ += offLine_.tones;
+        ticks_ += offLine_.ticks;
+    }
+
+    const std::vector<std::string>& problems() const { return problems_; }
+    std::string summary() const {
+        return sourceName_ + ": 4 phrases, " + std::to_string(tones_) + " notes and rests, one pass " +
+               std::to_string(ticks_) + " ticks (" +
+               problem_text::number(std::round(static_cast<double>(ticks_) / ticksPerSecond * 100.0) /
+                                    100.0) +
+               " s); then the tune starts again";
+    }
+
+private:
+    void report(const AssetProblem& problem) { problems_.push_back(describeProblem(sourceName_, problem)); }
+
+    std::string sourceName_;
+    OffLinePlayer offLine_;
+    std::vector<std::string> problems_;
+    int tones_ = 0;
+    long ticks_ = 0;
+};
+
+}  // namespace
+
+int checkTuneSource(const CommandLine& line) {
+    const std::string& sourceName = line.operands[0];
+    const std::vector<std::uint8_t> bytes = readWholeFile(sourceName);
+    const std::vector<SourceLine> phrases = readTunePhrases(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sourceName);
+    TuneChecker checker(sourceName);
+    for (std::size_t i = 0; i < phrases.size(); ++i) checker.check(phrases[i], static_cast<int>(i + 1));
+    for (const std::string& problem : checker.problems()) std::cout << problem << '\n';
+    if (!checker.problems().empty()) return 1;
+    std::cout << checker.summary() << '\n';
+    return 0;
+}
