@@ -1,8 +1,8 @@
 // The star scene's per-frame pixel traffic: for every star an erase, a read and a draw through
-// the world window. A frame of 6553 stars should stay well under 0.2 ms. And a frame of the real
-// scene taken to a window's pixels as the window does it: the changed spans converted at the
-// window's scale where they differ from what the window shows, the tiles where they did gathered
-// into the rectangles to upload.
+// the world window; the picture step's fill; and a frame of the real scene taken to a window's
+// pixels as the window does it: the changed spans converted at the window's scale where they
+// differ from what the window shows, the tiles where they did gathered into the rectangles to
+// upload.
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +65,18 @@ void pixelsWithoutWindow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 40000);
 }
 BENCHMARK(pixelsWithoutWindow)->Unit(benchmark::kMicrosecond);
+
+// The picture step's fill of the whole cleared surface, the largest single drawing of the intro.
+void fullSurfaceFloodFill(benchmark::State& state) {
+    DisplaySurface surface;
+    surface.open();
+    for (auto _ : state) {
+        surface.clear();
+        surface.floodFill(PointI{1, 1}, 15, -1);
+        benchmark::DoNotOptimize(surface.attributes().data());
+    }
+}
+BENCHMARK(fullSurfaceFloodFill)->Unit(benchmark::kMicrosecond);
 
 // A star frame and its way into a window of 1024 x 768 (scale 1) or 1600 x 1200 (scale 2).
 struct WindowedStarScene {
