@@ -29,11 +29,13 @@ suites_of() {  # suites_of EXECUTABLE...
   echo "^(${names})\\."
 }
 
-# Tests on a private X server (their suites name it: ...OnXvfb, and the window end-to-end test)
-# load the X and GL client libraries, which keep allocations to the end of the process, some from
-# modules that SDL has unloaded again and that no suppression can name. Those leaks are not ours:
-# these tests run without the leak check, everything else with it.
-x_server_tests="Xvfb|IntroWindow"
+# Tests on a private X server or Wayland compositor (their suites name it: ...OnXvfb, the window
+# and live-window tests, the closed window, the lost display, the starts on a live display, sway,
+# and the check against the intro, whose game-program cases run the intro to its hand-off on
+# Xvfb) load the X, Wayland, D-Bus and GL client libraries, which keep allocations to the end of
+# the process, some from modules that SDL has unloaded again and that no suppression can name.
+# Those leaks are not ours: these tests run without the leak check, everything else with it.
+x_server_tests="Xvfb|IntroWindow|LiveWindow|CloseRequest|LostDisplay|StartsOnALiveDisplay|Sway|CheckAgreesWithTheIntro"
 
 run_asan() {
   local build="${ZARIZUDA_ASAN_BUILD_DIR:-$root/build-asan}"

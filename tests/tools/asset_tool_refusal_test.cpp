@@ -437,6 +437,12 @@ constexpr std::uintmax_t twoGigabytes = std::uintmax_t{2} << 30;
 // The address space each run is held to (`ulimit -v`, KiB): a tool that read a 2 GB input into
 // memory could not, and ends with "out of memory" instead of naming the size.
 constexpr int addressSpaceKib = 50 * 1024;
+// A sanitizer's shadow memory alone is larger than that: its builds run these without the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 // A file of 2 GB that takes no room on disk: its start as given, the rest a hole.
 void sparseFile(const TemporaryDirectory& dir, const std::string& name,
@@ -461,7 +467,9 @@ TEST_P(AssetToolHugeInput, IsRefusedInLittleMemoryWithItsSize) {
     c.prepare(dir);
     const std::vector<std::string> before = fileNamesIn(dir.path());
     std::vector<std::string> arguments{
-        "-c", "ulimit -v " + std::to_string(addressSpaceKib) + " && exec \"$0\" \"$@\"",
+        "-c",
+        (sanitized ? std::string() : "ulimit -v " + std::to_string(addressSpaceKib) + " && ") +
+            "exec \"$0\" \"$@\"",
         (std::filesystem::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-assets").string()};
     for (const std::string& argument : resolved(dir, c.arguments)) arguments.push_back(argument);
     const ToolRun run = runProgram("/bin/sh", arguments);
