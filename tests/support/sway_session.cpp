@@ -158,6 +158,9 @@ std::vector<std::string> SwaySession::environment(const std::map<std::string, st
         {"HOME", home_.string()}, {"PATH", "/usr/bin:/bin"}, {"XDG_RUNTIME_DIR", runtime_.string()}};
     if (!display_.empty()) values["WAYLAND_DISPLAY"] = display_;
     if (!ipcSocket_.empty()) values["SWAYSOCK"] = (runtime_ / ipcSocket_).string();
+    // A sanitizer build's settings go with the programs, which are built with it.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) values[name] = value;
     for (const auto& [name, value] : additions) values[name] = value;
     std::vector<std::string> texts;
     for (const auto& [name, value] : values) texts.push_back(name + "=" + value);
