@@ -278,7 +278,10 @@ TEST_P(CloseRequest, EndsTheIntroAtOnceWithoutStartingTheGame) {
     ASSERT_FALSE(run_->waitFor(0ms)) << "the intro ended before the close";
 
     // The window manager's close (Alt+F4 in openbox, on the window it has made active): a request
-    // to the program, not a kill.
+    // to the program, not a kill. Sent a moment after the keys that reached the part, as a player's
+    // would be: sent within a few milliseconds of them on a loaded machine, the Alt+F4 now and then
+    // reached the window as plain keys instead of openbox's close, and ended the picture scene.
+    std::this_thread::sleep_for(500ms);
     client_->focus(window_);
     ASSERT_TRUE(client_->becomesActive(window_, 5s)) << "the window manager did not make the window active";
     client_->press({"Alt_L", "F4"});
