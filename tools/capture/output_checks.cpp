@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <regex>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -47,16 +48,25 @@ void refuseAllButAFile(const char* option, const fs::path& output) {
                          ": give the name of a file to write");
 }
 
+// A frame's name as the tool writes it: frame-, at least six digits, .png.
+bool isFrameName(std::string_view name) {
+    constexpr std::string_view prefix = "frame-";
+    constexpr std::string_view suffix = ".png";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits.size() >= 6 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A folder the tool made, or that holds only frames (of an earlier run).
 void refuseAllButAFramesFolder(const fs::path& folder) {
     struct stat info {};
     if (!statusOf(folder, info)) return;
     if (!S_ISDIR(info.st_mode))
         throw UsageError("--frames " + folder.string() + " is " + kindOf(info.st_mode) + ": give a folder");
-    static const std::regex frameName("frame-[0-9]{6,}\\.png");
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || entry.is_symlink() || !std::regex_match(name, frameName))
+        if (!entry.is_regular_file() || entry.is_symlink() || !isFrameName(name))
             throw UsageError("--frames " + folder.string() + " holds " + name +
                              ", which is not a frame: give a new folder, or one of frames only");
     }
