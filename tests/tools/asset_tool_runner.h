@@ -21,5 +21,8 @@ inline ToolRun runAssets(const std::vector<std::string>& arguments) {
 std::filesystem::path builtDataDirectory();
 std::filesystem::path sourceDirectory();
 
+// The text of a file below the source tree ("assets/credits.txt"), read whole.
+std::string sourceFileText(const std::filesystem::path& relative);
+
 // The names of the files in a directory, sorted: to see that nothing stray was left behind.
 std::vector<std::string> fileNamesIn(const std::filesystem::path& directory);

@@ -5,22 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "asset_error.h"
 #include "asset_tool_runner.h"
 #include "music/phrase_cycler.h"
 #include "text/credits_table.h"
 
 namespace {
-
-std::string sourceText(const std::string& name) {
-    std::ifstream file(sourceDirectory() / "assets" / name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> textsOf(const std::vector<SourceLine>& lines) {
     std::vector<std::string> texts;
@@ -39,9 +29,10 @@ std::string refusal(std::vector<SourceLine> (*read)(std::string_view, const std:
 }
 
 TEST(MakerSources, OurSourcesReadAsTheTablesTheIntroHolds) {
-    EXPECT_EQ(textsOf(readCreditRecords(sourceText("credits.txt"), "credits.txt")),
+    EXPECT_EQ(textsOf(readCreditRecords(sourceFileText("assets/credits.txt"), "credits.txt")),
               CreditsTable::ourRecords());
-    const std::vector<std::string> phrases = textsOf(readTunePhrases(sourceText("tune.txt"), "tune.txt"));
+    const std::vector<std::string> phrases =
+        textsOf(readTunePhrases(sourceFileText("assets/tune.txt"), "tune.txt"));
     EXPECT_EQ(phrases, std::vector<std::string>(PhraseCycler::phrases.begin(), PhraseCycler::phrases.end()));
 }
 

@@ -5,22 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "asset_tool_runner.h"
 #include "maker_sources.h"
 #include "music/phrase_cycler.h"
 #include "text/credits_table.h"
 
 namespace {
-
-std::string fixtureText(const std::string& name) {
-    std::ifstream file(sourceDirectory() / "tests" / "tools" / name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> textsOf(const std::vector<SourceLine>& lines) {
     std::vector<std::string> texts;
@@ -29,13 +19,15 @@ std::vector<std::string> textsOf(const std::vector<SourceLine>& lines) {
 }
 
 TEST(GeneratedTables, HoldTheCreditRecordsTheAssetToolReads) {
-    const std::vector<std::string> read = textsOf(readCreditRecords(fixtureText("odd-credits.txt"), "odd"));
+    const std::vector<std::string> read =
+        textsOf(readCreditRecords(sourceFileText("tests/tools/odd-credits.txt"), "odd"));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read, CreditsTable::ourRecords());
 }
 
 TEST(GeneratedTables, HoldThePhrasesTheAssetToolReads) {
-    const std::vector<std::string> read = textsOf(readTunePhrases(fixtureText("odd-tune.txt"), "odd"));
+    const std::vector<std::string> read =
+        textsOf(readTunePhrases(sourceFileText("tests/tools/odd-tune.txt"), "odd"));
     EXPECT_EQ(read, std::vector<std::string>(PhraseCycler::phrases.begin(), PhraseCycler::phrases.end()));
 }
 

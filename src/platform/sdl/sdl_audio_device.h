@@ -27,7 +27,7 @@ public:
     // The silent clock renders in blocks of at most this many samples.
     static constexpr std::size_t scratchSamples = 4096;
 
-    // Opens the device as SDL_OpenAudioDevice does: 0 when there is none, and the spec obtained.
+    // Opens the device as SDL_OpenAudioDevice does: 0 when there is none, and the format obtained.
     using DeviceOpener = std::uint32_t (*)(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained);
     // By default the system's device at any rate it offers; a test gives a device of its own.
     explicit SdlAudioDevice(DeviceOpener opener = nullptr);
