@@ -106,15 +106,9 @@ std::vector<CapturedFrame> captureFrames(const fs::path& top, const std::array<i
 }
 
 std::optional<std::array<int, 2>> windowPlace(const XvfbServer& x, const std::string& window) {
-    std::istringstream lines(x.outputOf("xdotool getwindowgeometry --shell " + window));
-    std::map<std::string, int> values;
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    }
-    if (values["WIDTH"] != frameWidth || values["HEIGHT"] != frameHeight) return std::nullopt;
-    return std::array<int, 2>{values["X"], values["Y"]};
+    const auto geometry = x.windowGeometry(window);
+    if (!geometry || geometry->width != frameWidth || geometry->height != frameHeight) return std::nullopt;
+    return std::array<int, 2>{geometry->x, geometry->y};
 }
 
 // The pixels of the screenshot that differ from the frame, the window at (left, top).

@@ -24,25 +24,6 @@ Colour shown(const Rgb6& entry) {
     return {shownComponent(entry.red), shownComponent(entry.green), shownComponent(entry.blue)};
 }
 
-struct Geometry {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-std::optional<Geometry> windowGeometry(const XvfbServer& x, const std::string& window) {
-    std::istringstream lines(x.outputOf("xdotool getwindowgeometry --shell " + window));
-    std::map<std::string, int> values;
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    }
-    if (!values.contains("WIDTH")) return std::nullopt;
-    return Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-}
-
 // A known surface: four quadrants of attributes 1, 4, 10, 14 and a white square in the middle.
 void drawPattern(DisplaySurface& surface) {
     surface.fillBox(PointI{0, 0}, PointI{319, 239}, 1);
@@ -67,7 +48,7 @@ protected:
         const auto id = x.findWindow("platform_tests", 30000);
         ASSERT_TRUE(id) << "no window appeared";
         window = *id;
-        const auto found = windowGeometry(x, window);
+        const auto found = x.windowGeometry(window);
         ASSERT_TRUE(found);
         geometry = *found;
     }
@@ -134,7 +115,7 @@ protected:
     DisplaySurface surface;
     SdlPlatform platform;
     std::string window;
-    Geometry geometry;
+    WindowGeometry geometry;
 };
 
 TEST_F(SdlWindowOnXvfb, OpensAtTheLargestWholeScaleThatFitsTheDesktop) {

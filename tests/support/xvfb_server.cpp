@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -133,4 +135,16 @@ std::optional<Screenshot> XvfbServer::screenshot() const {
     std::remove(ppm.c_str());
     if (shot.rgb.empty()) return std::nullopt;
     return shot;
+}
+
+std::optional<WindowGeometry> XvfbServer::windowGeometry(const std::string& window) const {
+    std::istringstream lines(outputOf("xdotool getwindowgeometry --shell " + window));
+    std::map<std::string, int> values;
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+    if (!values.contains("WIDTH")) return std::nullopt;
+    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }

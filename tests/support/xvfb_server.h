@@ -18,6 +18,14 @@ struct Screenshot {
     }
 };
 
+// Where a window lies on the screen, and its size.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class XvfbServer {
 public:
     // Starts Xvfb on a display number it picks itself, with the screen and any further arguments
@@ -38,6 +46,8 @@ public:
     std::string outputOf(const std::string& command) const;
     // The id of the first visible window whose class matches, waiting up to timeoutMs for it.
     std::optional<std::string> findWindow(const std::string& name, int timeoutMs) const;
+    // That window's place and size; none when it is not there.
+    std::optional<WindowGeometry> windowGeometry(const std::string& window) const;
     // Presses a key (xdotool key name) in that window.
     bool pressKey(const std::string& window, const std::string& key) const;
     // Writes a PNG screenshot of the whole screen.
