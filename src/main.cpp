@@ -38,13 +38,18 @@ int main(int argc, char** argv) {
         int status = 0;
         {
             SdlPlatform platform;
-            const bool boxWanted = reportBoxWanted();
-            status = runIntroProgram(platform, gameArguments, HandOffMode::Exec,
-                                     [&](Runtime&, const std::string& line, const std::string& why) {
-                                         if (!boxWanted) return;
-                                         report = line;
-                                         cause = why;
-                                     });
+            // Without a box to show, no viewer: the report is then written as it always was.
+            ReportViewer keepForTheBox;
+            if (reportBoxWanted())
+                keepForTheBox = [&](Runtime&, const std::string& line, const std::string& why) {
+                    try {
+                        report = line;
+                        cause = why;
+                    } catch (const std::bad_alloc&) {
+                        report.clear();  // short of memory: no box, the report on standard output stands
+                    }
+                };
+            status = runIntroProgram(platform, gameArguments, HandOffMode::Exec, keepForTheBox);
         }
         // Once the window and the sound are given back.
         if (!report.empty()) showReportBox(report, cause);
