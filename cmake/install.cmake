@@ -55,7 +55,7 @@ endforeach()
 
 # What a game's makers start from: the sources of our font and picture, the stand-in game, and
 # a launcher and menu entry for the game's own package (the intro itself has none: it must run
-# in the game's folder). scripts/build-package.sh adds the web site as examples/web/.
+# in the game's folder). scripts/build-package.sh adds the web site to the game's data, as web/.
 set(examples_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/README DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zarizuda
   COMPONENT game)
@@ -65,3 +65,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/assets/obli-font.txt ${CMAKE_SOURCE_DIR}/asset
 install(FILES ${CMAKE_SOURCE_DIR}/assets/ruk-stand-in.sh DESTINATION ${examples_dir} RENAME ruk COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk.desktop
   DESTINATION ${examples_dir}/game-package COMPONENT game)
+
+# The icon the example menu entry names, drawn from our picture (assets/icon), and what software
+# centres read about the intro.
+foreach(size ${ZARIZUDA_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/ruk.png
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/metainfo/org.example.zarizuda.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT game)

@@ -48,7 +48,8 @@ stage="$build/stage"
 rm -rf "$stage"
 DESTDIR="$stage/zarizuda" cmake --install "$native" --component game --strip >/dev/null
 DESTDIR="$stage/zarizuda-tools" cmake --install "$native" --component tools --strip >/dev/null
-site="$stage/zarizuda/usr/share/doc/zarizuda/examples/web"
+# The web page under the package data, not the documentation, which an installation may leave out.
+site="$stage/zarizuda/usr/share/games/zarizuda/web"
 cmake --install "$web" --prefix "$site" >/dev/null
 cp "$native/demo/obli.fnt" "$native/demo/mermer.bsv" "$native/demo/ruk.set" "$site/"
 

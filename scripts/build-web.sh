@@ -30,4 +30,11 @@ esac
 rm -rf "$site"
 cmake --install "$tree" --prefix "$site" >/dev/null
 cp "$native/demo/obli.fnt" "$native/demo/mermer.bsv" "$native/demo/ruk.set" "$site/"
+# What the page weighs: the figures change with the code, so they are printed, not written down.
+weight() {  # weight FILE...: KB as they are and at gzip -9
+  echo "$(cat "$@" | wc -c | awk '{ printf "%.0f", $1 / 1000 }') KB as they are, $(cat "$@" | gzip -9 | wc -c |
+    awk '{ printf "%.0f", $1 / 1000 }') KB at gzip -9"
+}
+(cd "$site" && echo "The page's code (index.html, the scripts and zarizuda.wasm): $(weight index.html ./*.js zarizuda.wasm);" \
+  "all its files: $(weight ./*)")
 echo "The page is in $site/index.html; scripts/serve-web.sh shows it on http://127.0.0.1:8017/"

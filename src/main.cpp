@@ -7,6 +7,7 @@
 
 #include "intro/intro_sequence.h"
 #include "numeric/memory_reserve.h"
+#include "platform/sdl/report_box.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -32,8 +33,27 @@ int main(int argc, char** argv) {
     if (!holdMemoryReserve()) return reportOutOfMemoryAtStart();
     try {
         const std::vector<std::string> gameArguments(argv + 1, argv + argc);
-        SdlPlatform platform;
-        return runIntroProgram(platform, gameArguments, HandOffMode::Exec);
+        std::string report;
+        std::string cause;
+        int status = 0;
+        {
+            SdlPlatform platform;
+            // Without a box to show, no viewer: the report is then written as it always was.
+            ReportViewer keepForTheBox;
+            if (reportBoxWanted())
+                keepForTheBox = [&](Runtime&, const std::string& line, const std::string& why) {
+                    try {
+                        report = line;
+                        cause = why;
+                    } catch (const std::bad_alloc&) {
+                        report.clear();  // short of memory: no box, the report on standard output stands
+                    }
+                };
+            status = runIntroProgram(platform, gameArguments, HandOffMode::Exec, keepForTheBox);
+        }
+        // Once the window and the sound are given back.
+        if (!report.empty()) showReportBox(report, cause);
+        return status;
     } catch (const std::bad_alloc&) {
         // Before the platform was made: nothing is open yet.
         releaseMemoryReserve();

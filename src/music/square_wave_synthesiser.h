@@ -25,8 +25,9 @@ public:
     // The frequency actually sounded for a queued frequency f (0 stays 0).
     static double soundedFrequency(std::uint16_t frequency);
 
-    // The peak level of a tone: half of full scale.
-    static constexpr std::int32_t amplitude = 16384;
+    // The peak level of a tone, about 0.21 of full scale: the tune then measures -16 LUFS
+    // integrated (EBU R 128), the level games and desktops mix at. Even, as a soft edge is half.
+    static constexpr std::int32_t amplitude = 6830;
 
 private:
     // The frequency sounding from this sample on, after the ticks that fall due at it.

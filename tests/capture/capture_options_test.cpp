@@ -75,11 +75,51 @@ TEST(CaptureOptions, RefusesCommandLinesThatCannotRun) {
         {"--video", "x.mp4.tmp"},
         {"--audio", "x.mp3"},
         {"--audio", "wav"},
+        // A video's size: only for a video, in whole even pixels, never smaller than the picture.
+        {"--scale", "2"},
+        {"--size", "1920x1080"},
+        {"--video", "v.mp4", "--scale", "0"},
+        {"--video", "v.mp4", "--scale", "17"},
+        {"--video", "v.mp4", "--scale", "1.5"},
+        {"--video", "v.mp4", "--size", "1920"},
+        {"--video", "v.mp4", "--size", "1920x"},
+        {"--video", "v.mp4", "--size", "1921x1080"},
+        {"--video", "v.mp4", "--size", "1920X1080"},
+        {"--video", "v.mp4", "--size", "-640x480"},
+        {"--video", "v.mp4", "--size", "7682x4320"},
+        {"--video", "v.mp4", "--scale", "3", "--size", "1920x1080"},
+        {"--video", "v.mp4", "--scale", "1", "--size", "638x480"},
     };
     for (const auto& arguments : refused) {
         std::string line;
         for (const auto& argument : arguments) line += "[" + argument + "]";
         EXPECT_THROW(parseCaptureOptions(arguments), UsageError) << line;
+    }
+}
+
+struct FrameCase {
+    Arguments arguments;
+    VideoFrame frame;
+};
+
+TEST(CaptureOptions, VideoFrameHoldsThePictureScaledAndCentred) {
+    const FrameCase cases[] = {
+        {{}, {640, 480, 640, 480, 0, 0}},
+        {{"--scale", "1"}, {640, 480, 640, 480, 0, 0}},
+        {{"--scale", "3"}, {1920, 1440, 1920, 1440, 0, 0}},
+        {{"--size", "1920x1080"}, {1920, 1080, 1440, 1080, 240, 0}},
+        {{"--size", "640x480"}, {640, 480, 640, 480, 0, 0}},
+        {{"--size", "1280x1280"}, {1280, 1280, 1280, 960, 0, 160}},
+        {{"--size", "3840x2160"}, {3840, 2160, 2880, 2160, 480, 0}},
+        {{"--scale", "2", "--size", "1920x1080"}, {1920, 1080, 1280, 960, 320, 60}},
+        {{"--scale", "1", "--size", "642x482"}, {642, 482, 640, 480, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        Arguments arguments{"--video", "v.mp4"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string line;
+        for (const auto& argument : arguments) line += "[" + argument + "]";
+        EXPECT_EQ(videoFrame(parseCaptureOptions(arguments), 640, 480), c.frame) << line;
     }
 }
 

@@ -40,4 +40,23 @@ for tool in zarizuda-assets zarizuda-capture; do
     fail "$tool --help and its manual page give different synopses:
 $difference"
 done
-echo "3 manual pages render without warnings, their synopses in 80 columns; both tools' --help match them"
+# The capture tool's --help gives every option of its manual's OPTIONS a line of its own, and no other.
+manual_options() {
+  sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$1" | grep -A1 '^\.TP' | grep '^\.B' |
+    sed 's/\\-/-/g' | grep -o -- '--[a-z-]*' | sort
+}
+help_options() { "$1" --help | grep -o -- '^  --[a-z-]*' | sed 's/^  //' | sort; }
+difference="$(diff <(manual_options "$source_dir/docs/man/zarizuda-capture.1") \
+  <(help_options "$bin_dir/zarizuda-capture"))" ||
+  fail "zarizuda-capture --help and the OPTIONS of its manual page list different options:
+$difference"
+for tool in zarizuda-assets zarizuda-capture; do
+  version="$("$bin_dir/$tool" --version)"
+  [[ "$version" =~ ^$tool\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$tool --version prints \"$version\""
+done
+# A command line a tool cannot run ends with the status 2 both manuals give it.
+for tool in zarizuda-assets zarizuda-capture; do
+  status=0; "$bin_dir/$tool" --no-such-option >/dev/null 2>&1 || status=$?
+  [ "$status" = 2 ] || fail "$tool ends a usage error with status $status, not 2"
+done
+echo "3 manual pages render without warnings, their synopses in 80 columns; both tools' --help match them; the capture's --help lists the manual's options"

@@ -73,19 +73,21 @@ $doc/examples/mermer.png
 $doc/examples/obli-font.txt
 $doc/examples/ruk
 $doc/examples/tune.txt
-$doc/examples/web/index.html
-$doc/examples/web/mermer.bsv
-$doc/examples/web/obli.fnt
-$doc/examples/web/retrace-clock.js
-$doc/examples/web/ruk.html
-$doc/examples/web/ruk.set
-$doc/examples/web/zarizuda-page.js
-$doc/examples/web/zarizuda.js
-$doc/examples/web/zarizuda.wasm
 usr/share/games/zarizuda/mermer.bsv
 usr/share/games/zarizuda/obli.fnt
 usr/share/games/zarizuda/ruk.set
-usr/share/man/man6/zarizuda.6.gz"
+usr/share/games/zarizuda/web/index.html
+usr/share/games/zarizuda/web/mermer.bsv
+usr/share/games/zarizuda/web/obli.fnt
+usr/share/games/zarizuda/web/retrace-clock.js
+usr/share/games/zarizuda/web/ruk.html
+usr/share/games/zarizuda/web/ruk.set
+usr/share/games/zarizuda/web/zarizuda-page.js
+usr/share/games/zarizuda/web/zarizuda.js
+usr/share/games/zarizuda/web/zarizuda.wasm
+$(for size in 16 24 32 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/ruk.png"; done | LC_ALL=C sort)
+usr/share/man/man6/zarizuda.6.gz
+usr/share/metainfo/org.example.zarizuda.metainfo.xml"
 expect_files "$tools" "usr/bin/zarizuda-assets
 usr/bin/zarizuda-capture
 usr/share/doc/zarizuda-tools/changelog.gz
@@ -107,7 +109,7 @@ done
 assets="$tools/usr/bin/zarizuda-assets"
 folder="$scratch/game"
 mkdir "$folder"
-cp "$game"/usr/share/games/zarizuda/* "$folder/"
+cp "$game"/usr/share/games/zarizuda/*.* "$folder/"
 cp "$game/$doc/examples/ruk" "$folder/ruk"
 chmod +x "$folder/ruk"
 summary="$("$assets" check "$folder")" || fail "check of the installed data: $summary"
@@ -127,12 +129,24 @@ for name in obli.fnt mermer.bsv; do
     fail "the example source of $name does not make the installed $name"
 done
 for name in obli.fnt mermer.bsv ruk.set; do
-  cmp "$game/$doc/examples/web/$name" "$game/usr/share/games/zarizuda/$name" >/dev/null ||
+  cmp "$game/usr/share/games/zarizuda/web/$name" "$game/usr/share/games/zarizuda/$name" >/dev/null ||
     fail "the web example's $name is not the installed one"
 done
 sh -n "$game/$doc/examples/game-package/ruk" || fail "the example launcher is no shell script"
 grep -q '^exec /usr/games/zarizuda' "$game/$doc/examples/game-package/ruk" || fail "the launcher does not run the intro"
 grep -qx 'Exec=ruk' "$game/$doc/examples/game-package/ruk.desktop" || fail "the menu entry does not start the launcher"
+# The menu entry, its icon and the window it starts are one application to a dock.
+desktop-file-validate "$game/$doc/examples/game-package/ruk.desktop" || fail "desktop-file-validate refuses ruk.desktop"
+appstreamcli validate --no-net "$game"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
+  fail "appstreamcli refuses the metainfo: $(appstreamcli validate --no-net "$game"/usr/share/metainfo/*.metainfo.xml)"
+icon="$(sed -n 's/^Icon=//p' "$game/$doc/examples/game-package/ruk.desktop")"
+class="$(sed -n 's/^StartupWMClass=//p' "$game/$doc/examples/game-package/ruk.desktop")"
+for size in 16 24 32 48 64 128 256; do
+  [ "$(identify -format '%w x %h' "$game/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png")" = "$size x $size" ] ||
+    fail "no $size x $size icon named $icon"
+done
+grep -qx "export SDL_VIDEO_X11_WMCLASS=$class SDL_VIDEO_WAYLAND_WMCLASS=$class" "$game/$doc/examples/game-package/ruk" ||
+  fail "the launcher does not give the window the menu entry's class $class"
 
 for page in "$game"/usr/share/man/man*/*.gz "$tools"/usr/share/man/man*/*.gz; do
   warnings="$(zcat "$page" | LC_ALL=C.UTF-8 groff -ww -z -man -t 2>&1)"

@@ -158,8 +158,10 @@ std::vector<std::string> SwaySession::environment(const std::map<std::string, st
         {"HOME", home_.string()}, {"PATH", "/usr/bin:/bin"}, {"XDG_RUNTIME_DIR", runtime_.string()}};
     if (!display_.empty()) values["WAYLAND_DISPLAY"] = display_;
     if (!ipcSocket_.empty()) values["SWAYSOCK"] = (runtime_ / ipcSocket_).string();
-    // A sanitizer build's settings go with the programs, which are built with it.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"})
+    // A sanitizer build's settings go with the programs, which are built with it, and so does
+    // the setting that keeps a failed intro's message box off the session.
+    for (const char* name :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS", "ZARIZUDA_NO_MESSAGE_BOX"})
         if (const char* value = std::getenv(name)) values[name] = value;
     for (const auto& [name, value] : additions) values[name] = value;
     std::vector<std::string> texts;

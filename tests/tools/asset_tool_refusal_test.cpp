@@ -38,7 +38,7 @@ void seventeenColours(const TemporaryDirectory& dir) {
 void emptyFile(const TemporaryDirectory& dir) { dir.write("in.png", std::string()); }
 void textFile(const TemporaryDirectory& dir) { dir.write("in.png", std::string("not a picture at all\n")); }
 void truncatedPng(const TemporaryDirectory& dir) {
-    writeIndexedPng(dir / "whole.png", 8, 8, 8, greyPalette(16), std::vector<std::uint8_t>(64, 3));
+    writeIndexedPng(dir / "whole.png", 8, 8, 8, gradientColours(), std::vector<std::uint8_t>(64, 3));
     std::vector<std::uint8_t> bytes = dir.read("whole.png");
     bytes.resize(bytes.size() / 2);
     dir.write("in.png", bytes);
@@ -46,7 +46,7 @@ void truncatedPng(const TemporaryDirectory& dir) {
 }
 void oversizedPicture(const TemporaryDirectory& dir) {
     // 4 + 200 * 4 * 125 = 100004 bytes: more than the 65535 a memory-image file can hold.
-    writeIndexedPng(dir / "in.png", 1000, 200, 4, greyPalette(16), std::vector<std::uint8_t>(200000, 1));
+    writeIndexedPng(dir / "in.png", 1000, 200, 4, gradientColours(), std::vector<std::uint8_t>(200000, 1));
 }
 void wrongIdentifier(const TemporaryDirectory& dir) {
     std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(1, 1, {5}));
@@ -93,10 +93,10 @@ void sheetOfTallCells(const TemporaryDirectory& dir) { dir.write("in.txt", glyph
 void sheetPastZ(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(7, 15, 27)); }
 // 4 + 300 * 4 * 50 = 60004 bytes: a memory-image file holds it, the picture buffer does not.
 void pictureLargerThanTheBuffer(const TemporaryDirectory& dir) {
-    writeIndexedPng(dir / "in.png", 400, 300, 4, greyPalette(16), std::vector<std::uint8_t>(120000, 1));
+    writeIndexedPng(dir / "in.png", 400, 300, 4, gradientColours(), std::vector<std::uint8_t>(120000, 1));
 }
 void pictureWiderThanTheSurface(const TemporaryDirectory& dir) {
-    writeIndexedPng(dir / "in.png", 500, 50, 4, greyPalette(16), std::vector<std::uint8_t>(25000, 1));
+    writeIndexedPng(dir / "in.png", 500, 50, 4, gradientColours(), std::vector<std::uint8_t>(25000, 1));
 }
 void blockWiderThanTheSurface(const TemporaryDirectory& dir) {
     dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(441, 1, std::vector<std::uint8_t>(441, 2))));
@@ -122,16 +122,19 @@ void fontAsPng(const TemporaryDirectory& dir) {
     dir.write("in.png", referenceMemoryImage(referenceFontData(7, 15, 26)));
 }
 void pngAsSheet(const TemporaryDirectory& dir) {
-    writeIndexedPng(dir / "in.txt", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
+    writeIndexedPng(dir / "in.txt", 2, 2, 8, gradientColours(), {1, 2, 3, 4});
 }
 // 441 pixels wide is past the surface before its 44804 bytes are past the picture buffer.
 void pictureTooWideAndTooLarge(const TemporaryDirectory& dir) {
-    writeIndexedPng(dir / "in.png", 441, 200, 4, greyPalette(16), std::vector<std::uint8_t>(441 * 200, 1));
+    writeIndexedPng(dir / "in.png", 441, 200, 4, gradientColours(), std::vector<std::uint8_t>(441 * 200, 1));
 }
 void pipeAsPicture(const TemporaryDirectory& dir) { ASSERT_EQ(::mkfifo((dir / "in.bsv").c_str(), 0600), 0); }
 
-void validPicture(const TemporaryDirectory& dir) {
+void greyPicture(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
+}
+void validPicture(const TemporaryDirectory& dir) {
+    writeIndexedPng(dir / "in.png", 2, 2, 8, gradientColours(), {1, 2, 3, 4});
 }
 void validSheet(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(1, 0, 26)); }
 
@@ -140,6 +143,7 @@ struct Refusal {
     Prepare prepare;
     std::vector<std::string> arguments;
     std::string expectedInMessage;
+    int status = 1;  // 2: a command line the tool cannot run
 };
 // Test listings show the case by its name.
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -152,7 +156,7 @@ TEST_P(AssetToolRefusal, FailsWithOneLineAndWritesNothing) {
     c.prepare(dir);
     const std::vector<std::string> before = fileNamesIn(dir.path());
     const ToolRun run = runAssets(resolved(dir, c.arguments));
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, c.status);
     EXPECT_EQ(fileNamesIn(dir.path()), before) << "no output and no temporary file may be left";
     ASSERT_FALSE(run.errors.empty());
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
@@ -170,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "not an indexed PNG (colour type RGB)"},
         Refusal{"SeventeenColours",
                 seventeenColours,
-                {"png2bsv", "@in.png", "@out.bsv"},
+                {"png2bsv", "@in.png", "@out.bsv", "--by-index"},
                 "pixel (16, 0) uses palette entry 16"},
         Refusal{"EmptyFile", emptyFile, {"png2bsv", "@in.png", "@out.bsv"}, "is empty"},
         Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
@@ -267,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownPaletteFile", noInput, {"palette", "gradient", "@out.act"}, "as .gpl (GIMP) or .png"},
         Refusal{"UnknownPaletteName", noInput, {"palette", "sepia", "@out.gpl"}, "not 'sepia'"},
         Refusal{"PictureColourNotInThePalette",
-                validPicture,
+                greyPicture,
                 {"png2bsv", "@in.png", "@out.bsv", "--palette", "gradient"},
                 "pixel (0, 0) is #111111, not a colour of the gradient palette"},
         Refusal{"CheckOfAMissingFolder", noInput, {"check", "@nowhere"}, "nowhere is not a folder"},
@@ -312,28 +316,46 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     BadCommandLine, AssetToolRefusal,
     ::testing::Values(
-        Refusal{"NoCommand", noInput, {}, "no command"},
-        Refusal{"UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'"},
+        Refusal{"NoCommand", noInput, {}, "no command", 2},
+        Refusal{
+            "UnknownCommand", noInput, {"png2jpg", "@in.png", "@out.jpg"}, "unknown command 'png2jpg'", 2},
         Refusal{"UnknownOption",
                 validPicture,
                 {"png2bsv", "@in.png", "@out.bsv", "--fast"},
-                "unknown option '--fast'"},
-        Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1"},
-        Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3"},
+                "unknown option '--fast'",
+                2},
+        Refusal{"MissingOperand", validPicture, {"png2bsv", "@in.png"}, "takes 2 file arguments, got 1", 2},
+        Refusal{"ExtraOperand", validPicture, {"png2bsv", "@in.png", "@a.bsv", "@b.bsv"}, "got 3", 2},
         Refusal{"UnknownPalette",
                 validPicture,
                 {"bsv2png", "@in.png", "@out.png", "--palette", "sepia"},
-                "not 'sepia'"},
+                "not 'sepia'",
+                2},
         Refusal{"PaletteWithoutValue",
                 validPicture,
                 {"bsv2png", "@in.png", "@out.png", "--palette"},
-                "needs a value"},
+                "needs a value",
+                2},
         Refusal{"PaletteOnTheWrongCommand",
                 validSheet,
                 {"font", "@in.txt", "@out.fnt", "--palette=gradient"},
-                "font takes no --palette"},
-        Refusal{
-            "ScaleOutOfRange", validPicture, {"bsv2png", "@in.png", "@out.png", "--scale", "0"}, "--scale"}),
+                "font takes no --palette",
+                2},
+        Refusal{"ScaleOutOfRange",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--scale", "0"},
+                "--scale",
+                2},
+        Refusal{"IndexModeWithAPalette",
+                validPicture,
+                {"png2bsv", "@in.png", "@out.bsv", "--by-index", "--palette", "gradient"},
+                "takes --palette or --by-index, not both",
+                2},
+        Refusal{"IndexModeOnTheWrongCommand",
+                validPicture,
+                {"bsv2png", "@in.png", "@out.png", "--by-index"},
+                "bsv2png takes no --by-index",
+                2}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ForceCase {

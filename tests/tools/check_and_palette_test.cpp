@@ -96,37 +96,35 @@ TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {
               "picture, after the star scene)\n");
 }
 
-// The fade-in's gradient, in 8-bit components, and black for attribute 15.
-std::vector<Colour> gradientColours() {
-    const int table[15][3] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
-                              {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
-                              {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
-    std::vector<Colour> colours;
-    for (const auto& row : table) colours.push_back({eightBit(row[0]), eightBit(row[1]), eightBit(row[2])});
-    colours.push_back({0, 0, 0});
-    return colours;
-}
-
-TEST(AssetPalette, GimpPaletteListsTheSixteenAttributes) {
-    const TemporaryDirectory dir;
-    const ToolRun run = runAssets({"palette", "gradient", (dir / "gradient.gpl").string()});
-    ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    const std::vector<std::uint8_t> bytes = dir.read("gradient.gpl");
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    std::getline(text, line);
-    EXPECT_EQ(line, "GIMP Palette");
-    std::vector<Colour> colours;
-    while (std::getline(text, line)) {
-        std::istringstream fields(line);
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-        if (fields >> red >> green >> blue)
-            colours.push_back({static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                               static_cast<std::uint8_t>(blue)});
+// The full gradient, and the one a photograph is mapped onto: the same without black.
+TEST(AssetPalette, GimpPaletteListsTheAttributes) {
+    std::vector<Colour> withoutBlack = gradientColours();
+    withoutBlack.pop_back();
+    const struct {
+        const char* name;
+        std::vector<Colour> colours;
+    } cases[] = {{"gradient", gradientColours()}, {"gradient-no-black", withoutBlack}};
+    for (const auto& c : cases) {
+        const TemporaryDirectory dir;
+        const ToolRun run = runAssets({"palette", c.name, (dir / "palette.gpl").string()});
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        const std::vector<std::uint8_t> bytes = dir.read("palette.gpl");
+        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        std::string line;
+        std::getline(text, line);
+        EXPECT_EQ(line, "GIMP Palette");
+        std::vector<Colour> colours;
+        while (std::getline(text, line)) {
+            std::istringstream fields(line);
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            if (fields >> red >> green >> blue)
+                colours.push_back({static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                   static_cast<std::uint8_t>(blue)});
+        }
+        EXPECT_EQ(colours, c.colours) << c.name;
     }
-    EXPECT_EQ(colours, gradientColours());
 }
 
 TEST(AssetPalette, SwatchHasOneSquarePerAttribute) {

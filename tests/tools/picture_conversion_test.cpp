@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <png.h>
 
 #include "asset_tool_runner.h"
@@ -38,7 +41,7 @@ TEST_P(PictureRoundTrip, BlockIsPlanarAndConvertsBackToTheSameIndices) {
     const PictureCase& c = GetParam();
     const TemporaryDirectory dir;
     const std::vector<std::uint8_t> indices = patternIndices(c.width, c.height, c.paletteSize);
-    writeIndexedPng(dir / "in.png", c.width, c.height, c.bitDepth, greyPalette(c.paletteSize), indices);
+    writeIndexedPng(dir / "in.png", c.width, c.height, c.bitDepth, gradientThenGreys(c.paletteSize), indices);
 
     const ToolRun toBlock = runAssets({"png2bsv", (dir / "in.png").string(), (dir / "out.bsv").string()});
     ASSERT_EQ(toBlock.exitStatus, 0) << toBlock.errors;
@@ -67,6 +70,79 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureRoundTrip,
                                            PictureCase{"LargePaletteButOnlyLowEntriesUsed", 16, 4, 8, 256},
                                            PictureCase{"IntroPictureSize", 320, 240, 4, 16}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A PNG's palette as an editor writes it: entry i holds the gradient's colour of attribute
+// order[i], or (at -1) a grey that is no attribute's colour.
+struct PaletteOrder {
+    const char* name;
+    std::vector<int> order;
+    std::vector<std::string> options;
+    const char* refusal;  // nullptr: converted
+};
+void PrintTo(const PaletteOrder& c, std::ostream* os) { *os << c.name; }
+
+class PictureByColour : public ::testing::TestWithParam<PaletteOrder> {};
+
+TEST_P(PictureByColour, ColoursPickTheAttributesInAnyOrder) {
+    const PaletteOrder& c = GetParam();
+    const TemporaryDirectory dir;
+    const bool byIndex = std::find(c.options.begin(), c.options.end(), "--by-index") != c.options.end();
+    std::vector<Colour> palette;
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+        const auto grey = static_cast<std::uint8_t>(100 + i);
+        palette.push_back(c.order[i] < 0 ? Colour{grey, grey, grey}
+                                         : gradientColours()[static_cast<std::size_t>(c.order[i])]);
+    }
+    // Every entry turns up, the greys too, so that none of them can pass unseen.
+    constexpr int width = 19;
+    constexpr int height = 7;
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint8_t> attributes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto index = static_cast<std::uint8_t>((x * 5 + y * 3) % static_cast<int>(c.order.size()));
+            indices.push_back(index);
+            attributes.push_back(static_cast<std::uint8_t>(byIndex ? index : c.order[index]));
+        }
+    }
+    writeIndexedPng(dir / "in.png", width, height, 8, palette, indices);
+    std::vector<std::string> arguments{"png2bsv", (dir / "in.png").string(), (dir / "out.bsv").string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = runAssets(arguments);
+    if (c.refusal) {
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.errors.find(c.refusal), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.bsv"));
+        return;
+    }
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(memoryImageData(dir.read("out.bsv")), referenceImageBlock(width, height, attributes));
+}
+
+const char* const theRecipe =
+    "not a colour of the gradient palette, the picture's attributes; map the picture onto them first "
+    "(zarizuda-assets palette gradient-no-black no-black.png; convert ";
+
+INSTANTIATE_TEST_SUITE_P(
+    PaletteOrders, PictureByColour,
+    ::testing::Values(
+        PaletteOrder{"AttributeOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}, nullptr},
+        PaletteOrder{"Reversed", {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {}, nullptr},
+        // GIMP's optimum palette and ImageMagick's -remap sort by use or by value.
+        PaletteOrder{"ByBrightness", {15, 3, 2, 4, 1, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14}, {}, nullptr},
+        PaletteOrder{"GradientWithoutBlack", {7, 6, 8, 5, 9, 4, 10, 3, 11, 2, 12, 1, 13, 0, 14}, {}, nullptr},
+        PaletteOrder{"AFewOfTheColours", {14, 0, 7}, {}, nullptr},
+        PaletteOrder{"NamedGradient", {3, 1, 2, 0}, {"--palette", "gradient"}, nullptr},
+        PaletteOrder{"AnOtherColour", {0, 1, 2, -1, 4}, {}, theRecipe},
+        PaletteOrder{"OtherColoursOnly",
+                     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                     {},
+                     "or give --by-index to take each pixel's palette index as its attribute"},
+        PaletteOrder{"OtherColoursByIndexAsked",
+                     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                     {"--by-index"},
+                     nullptr}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A 16 x 1 picture of attributes 0..15 shows each palette entry once.
 std::vector<Colour> previewPalette(const TemporaryDirectory& dir, const std::vector<std::string>& options) {

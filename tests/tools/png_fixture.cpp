@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "planar_reference.h"
+
 namespace {
 
 struct FileCloser {
@@ -111,6 +113,26 @@ std::vector<Colour> greyPalette(int count) {
     std::vector<Colour> palette;
     for (int i = 0; i < count; ++i) {
         const auto grey = static_cast<std::uint8_t>(i * 255 / std::max(1, count - 1));
+        palette.push_back({grey, grey, grey});
+    }
+    return palette;
+}
+
+std::vector<Colour> gradientColours() {
+    const int table[15][3] = {{47, 0, 0},  {35, 4, 4},   {24, 9, 9},   {16, 14, 14}, {9, 18, 18},
+                              {5, 22, 22}, {2, 27, 27},  {1, 32, 32},  {2, 36, 36},  {5, 40, 40},
+                              {9, 45, 45}, {16, 50, 50}, {24, 54, 54}, {35, 58, 58}, {47, 63, 63}};
+    std::vector<Colour> colours;
+    for (const auto& row : table) colours.push_back({eightBit(row[0]), eightBit(row[1]), eightBit(row[2])});
+    colours.push_back({0, 0, 0});
+    return colours;
+}
+
+std::vector<Colour> gradientThenGreys(int count) {
+    std::vector<Colour> palette = gradientColours();
+    palette.resize(static_cast<std::size_t>(std::min(count, 16)));
+    for (int i = 16; i < count; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i);
         palette.push_back({grey, grey, grey});
     }
     return palette;

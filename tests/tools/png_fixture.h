@@ -32,3 +32,10 @@ std::optional<PngPicture> readPng(const std::filesystem::path& path);
 
 // A palette of `count` distinct greys.
 std::vector<Colour> greyPalette(int count);
+
+// The fade-in's gradient, attributes 0 to 14, then black for attribute 15, in 8-bit components.
+std::vector<Colour> gradientColours();
+
+// The gradient's first `count` colours (all 16 when count is larger), then distinct greys
+// that no pixel may use.
+std::vector<Colour> gradientThenGreys(int count);

@@ -268,3 +268,29 @@ TEST_F(IntroOnSway, ClosingTheWindowEndsTheIntroAtOnceWithoutStartingTheGame) {
     EXPECT_EQ(*status, 0) << introLog();
     EXPECT_FALSE(fs::exists(sway.folder() / "record.txt")) << "the game was started";
 }
+
+// A dock matches a window to its menu entry by app_id: the example launcher gives the entry's
+// name through SDL_VIDEO_WAYLAND_WMCLASS; without it the window is the program's own.
+TEST_F(IntroOnSway, TheWindowHasTheAppIdTheEnvironmentGives) {
+    const struct {
+        const char* given;  // nullptr: not set
+        const char* appId;
+        const char* other;
+    } cases[] = {{"ruk", "ruk", "zarizuda"}, {nullptr, "zarizuda", "ruk"}};
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> environment{{"SDL_AUDIODRIVER", "dummy"}};
+        if (c.given) environment["SDL_VIDEO_WAYLAND_WMCLASS"] = c.given;
+        SessionProcess intro =
+            sway.start((sway.folder() / "zarizuda").string(), {}, environment, "intro-app-id.log");
+        const auto shown = colouredBoxWhen(
+            sway, [](const Box& box) { return !box.empty(); }, 30s);
+        ASSERT_TRUE(shown) << "the intro's window did not show\n"
+                           << fileText(sway.folder() / "intro-app-id.log");
+        EXPECT_FALSE(sway.command(std::string("[app_id=\"") + c.other + "\"] kill")) << c.appId;
+        ASSERT_TRUE(sway.command(std::string("[app_id=\"") + c.appId + "\"] kill"))
+            << "no window of " << c.appId;
+        const auto status = intro.waitFor(5s);
+        ASSERT_TRUE(status) << "the window of app_id " << c.appId << " was not the intro's";
+        EXPECT_EQ(*status, 0);
+    }
+}

@@ -9,3 +9,12 @@ class AssetError : public std::runtime_error {
 public:
     explicit AssetError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// A command line the tool cannot run; it ends with the usage status, as the capture tool's do.
+class AssetUsageError : public AssetError {
+public:
+    using AssetError::AssetError;
+};
+
+inline constexpr int assetFailedStatus = 1;
+inline constexpr int assetUsageStatus = 2;

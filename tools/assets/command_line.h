@@ -10,6 +10,8 @@ struct CommandLine {
     std::vector<std::string> operands;
     bool force = false;
     bool help = false;
+    bool version = false;
+    bool byIndex = false;  // png2bsv: each pixel's palette index is its attribute
     std::optional<std::string> palette;
     std::optional<int> scale;
 };

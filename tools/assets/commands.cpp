@@ -68,8 +68,9 @@ std::string hexColour(Rgb8 colour) {
     return text;
 }
 
-// With --palette, each pixel's colour picks the attribute of that colour in the named palette,
-// whatever index an editor gave it.
+// Each pixel's colour picks the attribute of that colour in the palette (the gradient unless
+// --palette names another), whatever index an editor gave it: GIMP and ImageMagick write the
+// colours in orders of their own.
 IndexedImage inPaletteOrder(const IndexedImage& image, const std::string& paletteName,
                             const std::string& name) {
     const std::vector<Rgb8> palette = namedPalette(paletteName);
@@ -79,10 +80,15 @@ IndexedImage inPaletteOrder(const IndexedImage& image, const std::string& palett
             const Rgb8 colour = image.palette.at(image.at(x, y));
             const auto found = std::find(palette.begin(), palette.end(), colour);
             if (found == palette.end()) {
-                throw AssetError(name + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                                 hexColour(colour) + ", not a colour of the " + paletteName +
-                                 " palette; map the picture onto it first (convert " + name + " -remap " +
-                                 paletteName + ".png PNG8:" + name + ")");
+                throw AssetError(
+                    name + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                    hexColour(colour) + ", not a colour of the " + paletteName +
+                    " palette, the picture's attributes; map the picture onto them first (zarizuda-assets "
+                    "palette " +
+                    std::string(gradientWithoutBlack) + " no-black.png; convert " + name +
+                    " -remap no-black.png PNG8:" + name +
+                    "), or give --by-index to take each pixel's "
+                    "palette index as its attribute");
             }
             mapped.set(x, y, static_cast<std::uint8_t>(found - palette.begin()));
         }
@@ -107,7 +113,7 @@ int pngToPicture(const CommandLine& line) {
     refuseOtherKind(input(line), "a PNG image", "bsv2png and font2png turn such a file into a PNG");
     IndexedImage image = readIndexedPng(input(line));
     if (image.width < 1 || image.height < 1) throw AssetError(input(line) + " is an empty picture");
-    if (line.palette) image = inPaletteOrder(image, *line.palette, input(line));
+    if (!line.byIndex) image = inPaletteOrder(image, line.palette.value_or("gradient"), input(line));
     checkPictureIsBlock(image, input(line));
     writeResult(line, wrapMemoryImage(encodeImageBlock(image)),
                 [&line](const std::filesystem::path& written) {
@@ -159,7 +165,7 @@ int fontToPng(const CommandLine& line) {
 }
 
 int writePalette(const CommandLine& line) {
-    const std::vector<Rgb8> palette = namedPalette(line.operands[0]);
+    const std::vector<Rgb8> palette = paletteToWrite(line.operands[0]);
     const std::filesystem::path file = line.operands[1];
     if (file.extension() == ".gpl") {
         const std::string text = gimpPaletteText(line.operands[0], palette);
@@ -223,11 +229,11 @@ constexpr std::array<CommandEntry, 9> commands{{
 }};
 
 const CommandEntry& findCommand(const std::string& name) {
-    if (name.empty()) throw AssetError("no command given (see --help)");
+    if (name.empty()) throw AssetUsageError("no command given (see --help)");
     for (const CommandEntry& entry : commands) {
         if (entry.name == name) return entry;
     }
-    throw AssetError("unknown command '" + name + "' (see --help)");
+    throw AssetUsageError("unknown command '" + name + "' (see --help)");
 }
 
 }  // namespace
@@ -240,11 +246,22 @@ int runCommand(const CommandLine& line) {
             entry.fewestOperands == entry.mostOperands
                 ? std::to_string(entry.mostOperands)
                 : std::to_string(entry.fewestOperands) + " to " + std::to_string(entry.mostOperands);
-        throw AssetError(line.command + " takes " + expected + " file arguments, got " +
-                         std::to_string(given) + " (see --help)");
+        throw AssetUsageError(line.command + " takes " + expected + " file arguments, got " +
+                              std::to_string(given) + " (see --help)");
     }
-    if (line.palette && !entry.takesPalette) throw AssetError(line.command + " takes no --palette");
-    if (line.scale && !entry.takesScale) throw AssetError(line.command + " takes no --scale");
+    if (line.palette && !entry.takesPalette) throw AssetUsageError(line.command + " takes no --palette");
+    if (line.scale && !entry.takesScale) throw AssetUsageError(line.command + " takes no --scale");
+    if (line.byIndex && line.command != "png2bsv")
+        throw AssetUsageError(line.command + " takes no --by-index");
+    if (line.palette) {
+        try {
+            namedPalette(*line.palette);
+        } catch (const AssetError& unknown) {
+            throw AssetUsageError(unknown.what());
+        }
+    }
+    if (line.palette && line.byIndex)
+        throw AssetUsageError(line.command + " takes --palette or --by-index, not both");
     if (entry.convertsAFile) refuseOutputOverInput(output(line), input(line));
     return entry.run(line);
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-int fail(std::string_view message) {
+int fail(std::string_view message, int status = assetFailedStatus) {
     std::cerr << "zarizuda-assets: " << message << '\n';
-    return 1;
+    return status;
 }
 
 // Written without allocating: it also serves when memory ran out.
@@ -39,7 +39,13 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         }
+        if (line.version) {
+            std::cout << "zarizuda-assets " ZARIZUDA_VERSION "\n";
+            return 0;
+        }
         return runCommand(line);
+    } catch (const AssetUsageError& error) {
+        return fail(error.what(), assetUsageStatus);
     } catch (const AssetError& error) {
         return fail(error.what());
     } catch (const ErrorStop& error) {

@@ -61,6 +61,13 @@ std::vector<Rgb8> namedPalette(const std::string& name) {
     throw AssetError("a palette is 'gradient', 'stars' or 'default', not '" + name + "'");
 }
 
+std::vector<Rgb8> paletteToWrite(const std::string& name) {
+    if (name != gradientWithoutBlack) return namedPalette(name);
+    std::vector<Rgb8> palette = gradientPalette();
+    palette.pop_back();
+    return palette;
+}
+
 std::string gimpPaletteText(const std::string& name, const std::vector<Rgb8>& palette) {
     std::string text = "GIMP Palette\nName: Ruk " + name + "\nColumns: 16\n#\n";
     for (std::size_t i = 0; i < palette.size(); ++i) {

@@ -20,9 +20,16 @@ std::vector<Rgb8> starScenePalette();
 // "default", "gradient" or "stars"; anything else is refused.
 std::vector<Rgb8> namedPalette(const std::string& name);
 
-// A GIMP palette file (.gpl) of the 16 entries, named after the palette.
+// A photograph is mapped onto the gradient without its black, attribute 15, which would make
+// its dark pixels holes for the orbiting dots.
+inline constexpr const char* gradientWithoutBlack = "gradient-no-black";
+
+// A palette the palette command writes: a named one, or the gradient without black (15 entries).
+std::vector<Rgb8> paletteToWrite(const std::string& name);
+
+// A GIMP palette file (.gpl) of the entries, named after the palette.
 std::string gimpPaletteText(const std::string& name, const std::vector<Rgb8>& palette);
 
-// A swatch to draw with or remap onto: a row of 16 squares, entry i in the i-th, as an indexed
+// A swatch to draw with or remap onto: a row of squares, entry i in the i-th, as an indexed
 // image in that palette.
 IndexedImage paletteSwatch(const std::vector<Rgb8>& palette);

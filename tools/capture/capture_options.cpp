@@ -8,6 +8,8 @@
 #include <map>
 #include <string_view>
 
+#include "display/display_surface.h"
+
 namespace {
 
 constexpr std::int64_t hundredthsPerDay = 24LL * 60 * 60 * 100;
@@ -26,6 +28,34 @@ std::int64_t parseCount(const std::string& text, const std::string& what) {
 
 bool allDigits(const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; }
 
+// Beyond 8K a frame is no store page's, and the sizes stay far from int overflow.
+constexpr int largestVideoSide = 7680;
+constexpr int largestVideoScale = 16;
+
+int parseScale(const std::string& text) {
+    const std::int64_t value = parseCount(text, "--scale");
+    if (value > largestVideoScale)
+        throw UsageError("--scale must be a whole number from 1 to " + std::to_string(largestVideoScale) +
+                         ", not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+std::pair<int, int> parseSize(const std::string& text) {
+    const auto x = text.find('x');
+    const std::string width = text.substr(0, x);
+    const std::string height = x == std::string::npos ? "" : text.substr(x + 1);
+    if (!width.empty() && !height.empty() && width.size() <= 4 && height.size() <= 4 && allDigits(width) &&
+        allDigits(height)) {
+        const int w = std::stoi(width);
+        const int h = std::stoi(height);
+        // Even sides: the encoder's chroma planes and most players need them.
+        if (w >= 2 && h >= 2 && w <= largestVideoSide && h <= largestVideoSide && w % 2 == 0 && h % 2 == 0)
+            return {w, h};
+    }
+    throw UsageError("--size takes WIDTHxHEIGHT in even pixels up to " + std::to_string(largestVideoSide) +
+                     ", such as 1920x1080, not \"" + text + "\"");
+}
+
 using Setter = std::function<void(CaptureOptions&, const std::string&)>;
 
 const std::map<std::string, Setter>& optionsWithValue() {
@@ -39,6 +69,8 @@ const std::map<std::string, Setter>& optionsWithValue() {
         {"--audio", [](CaptureOptions& o, const std::string& v) { o.audioFile = v; }},
         {"--until", [](CaptureOptions& o, const std::string& v) { o.untilTick = parseCount(v, "--until"); }},
         {"--video", [](CaptureOptions& o, const std::string& v) { o.videoFile = v; }},
+        {"--scale", [](CaptureOptions& o, const std::string& v) { o.videoScale = parseScale(v); }},
+        {"--size", [](CaptureOptions& o, const std::string& v) { o.videoSize = parseSize(v); }},
     };
     return setters;
 }
@@ -74,14 +106,65 @@ void checkCombination(const CaptureOptions& options, bool everyGiven) {
     for (const auto* path : {&options.framesDirectory, &options.audioFile, &options.videoFile})
         if (*path && (*path)->empty()) throw UsageError("an output path must not be empty");
     if (options.directory.empty()) throw UsageError("--dir must not be empty");
+    if ((options.videoScale || options.videoSize) && !options.videoFile)
+        throw UsageError("--scale and --size go with --video");
+    videoFrame(options, DisplaySurface::width, DisplaySurface::height);
 }
 
 }  // namespace
 
 const char* captureUsage() {
     return "usage: zarizuda-capture [--dir DIR] [--clock SECONDS] [--keys T1,T2,...] "
-           "[--frames DIR [--every N]] [--audio FILE.wav] [--until T] [--video FILE.mp4] "
-           "[-- game arguments...]";
+           "[--frames DIR [--every N]] [--audio FILE.wav] [--until T] "
+           "[--video FILE.mp4 [--scale N] [--size WxH]] [-- game arguments...]";
+}
+
+std::string captureHelp() {
+    return std::string(captureUsage()) +
+           "\n\n"
+           "  --dir DIR           the folder of the run (its obli.fnt, mermer.bsv, ruk.set); . by default\n"
+           "  --clock SECONDS     the time of day at the start, to hundredths; the real time by default\n"
+           "  --keys T1,T2,...    a key press at the start of each of these ticks; 600,1200 by default\n"
+           "  --frames DIR        the surface at tick k as DIR/frame-000k.png, 16-colour indexed\n"
+           "  --every N           with --frames, every Nth tick only\n"
+           "  --audio FILE.wav    the tone output, 16-bit mono at 48000 Hz\n"
+           "  --until T           stop after tick T\n"
+           "  --video FILE.mp4    frames and sound as H.264 and AAC, when ffmpeg is installed\n"
+           "  --scale N           with --video, the picture N times as large, by nearest neighbour\n"
+           "  --size WxH          with --video, frames of W x H, the picture centred and scaled to fit\n"
+           "  --help, -h          print this help\n"
+           "  --version           print the version\n"
+           "Arguments after -- go to the game at the hand-off. See zarizuda-capture(1).\n";
+}
+
+VideoFrame videoFrame(const CaptureOptions& options, int width, int height) {
+    VideoFrame frame;
+    if (options.videoScale) {
+        frame.pictureWidth = width * *options.videoScale;
+        frame.pictureHeight = height * *options.videoScale;
+    } else if (options.videoSize) {
+        const auto [w, h] = *options.videoSize;
+        // The largest picture of the surface's shape that fits, in whole pixels.
+        const bool heightBinds =
+            static_cast<std::int64_t>(w) * height >= static_cast<std::int64_t>(h) * width;
+        frame.pictureWidth =
+            heightBinds ? static_cast<int>(static_cast<std::int64_t>(h) * width / height) : w;
+        frame.pictureHeight =
+            heightBinds ? h : static_cast<int>(static_cast<std::int64_t>(w) * height / width);
+    } else {
+        frame.pictureWidth = width;
+        frame.pictureHeight = height;
+    }
+    frame.width = options.videoSize ? options.videoSize->first : frame.pictureWidth;
+    frame.height = options.videoSize ? options.videoSize->second : frame.pictureHeight;
+    if (frame.pictureWidth > frame.width || frame.pictureHeight > frame.height)
+        throw UsageError("--scale " + std::to_string(options.videoScale.value_or(1)) + " makes the picture " +
+                         std::to_string(frame.pictureWidth) + "x" + std::to_string(frame.pictureHeight) +
+                         ", larger than --size " + std::to_string(frame.width) + "x" +
+                         std::to_string(frame.height));
+    frame.left = (frame.width - frame.pictureWidth) / 2;
+    frame.top = (frame.height - frame.pictureHeight) / 2;
+    return frame;
 }
 
 std::int64_t parseClockHundredths(const std::string& text) {
@@ -125,6 +208,10 @@ CaptureOptions parseCaptureOptions(const std::vector<std::string>& arguments) {
             options.helpRequested = true;
             continue;
         }
+        if (argument == "--version") {
+            options.versionRequested = true;
+            continue;
+        }
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const auto setter = optionsWithValue().find(name);
@@ -139,6 +226,6 @@ CaptureOptions parseCaptureOptions(const std::vector<std::string>& arguments) {
         setter->second(options, value);
         everyGiven = everyGiven || name == "--every";
     }
-    if (!options.helpRequested) checkCombination(options, everyGiven);
+    if (!options.helpRequested && !options.versionRequested) checkCombination(options, everyGiven);
     return options;
 }

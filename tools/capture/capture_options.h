@@ -6,7 +6,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A video frame's size in pixels, and where in it the picture goes.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    int left = 0;  // the picture's place in the frame, centred
+    int top = 0;
+
+    bool operator==(const VideoFrame&) const = default;
+};
 
 struct CaptureOptions {
     std::filesystem::path directory = ".";                 // --dir: the run's current directory
@@ -17,8 +30,11 @@ struct CaptureOptions {
     std::optional<std::filesystem::path> audioFile;        // --audio
     std::optional<std::int64_t> untilTick;                 // --until
     std::optional<std::filesystem::path> videoFile;        // --video
+    std::optional<int> videoScale;                         // --scale
+    std::optional<std::pair<int, int>> videoSize;          // --size WxH
     std::vector<std::string> gameArguments;                // after "--"
     bool helpRequested = false;                            // --help
+    bool versionRequested = false;                         // --version
 };
 
 // A command line that cannot be run; what() says what is wrong, in a few words.
@@ -28,6 +44,13 @@ struct UsageError : std::invalid_argument {
 
 // The one-line synopsis that goes with every usage error.
 const char* captureUsage();
+// The synopsis and every option a line, as the manual lists them.
+std::string captureHelp();
+
+// The video's frame for a picture of width x height: --scale times the picture (by nearest
+// neighbour), in a frame of --size with the picture centred. --size alone scales the picture
+// to the largest size that fits it, keeping the picture's shape.
+VideoFrame videoFrame(const CaptureOptions& options, int width, int height);
 
 // arguments: the command line without the program name.
 CaptureOptions parseCaptureOptions(const std::vector<std::string>& arguments);

@@ -37,8 +37,9 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
     Outputs outputs;
     // The video first: without ffmpeg nothing else should be started.
     if (options.videoFile)
-        outputs.video = std::make_unique<VideoRecorder>(*options.videoFile, DisplaySurface::width,
-                                                        DisplaySurface::height);
+        outputs.video = std::make_unique<VideoRecorder>(
+            *options.videoFile, DisplaySurface::width, DisplaySurface::height,
+            videoFrame(options, DisplaySurface::width, DisplaySurface::height));
     if (options.framesDirectory)
         outputs.frames = std::make_unique<FrameFiles>(*options.framesDirectory, options.every);
     // Made now, so that an audio path that cannot be written fails before the run, not after it.

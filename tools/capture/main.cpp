@@ -49,7 +49,11 @@ int capture(int argc, char** argv) {
     try {
         options = parseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.helpRequested) {
-            std::cout << captureUsage() << '\n';
+            std::cout << captureHelp();
+            return 0;
+        }
+        if (options.versionRequested) {
+            std::cout << "zarizuda-capture " ZARIZUDA_VERSION "\n";
             return 0;
         }
         makeOutputsAbsolute(options);

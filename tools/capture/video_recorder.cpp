@@ -41,9 +41,31 @@ void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::st
         throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") making the video");
 }
 
+// The surface as it is, or scaled by nearest neighbour and centred in a larger frame. A scaled
+// picture, made for a store page to encode again, is kept at full colour resolution (4:4:4) and
+// near-lossless quality: at 4:2:0 a one-pixel detail, such as the picture's red dither, shares
+// its colour with its neighbours and washes out, and at the plain video's quality the marble's
+// finest grain goes too.
+std::vector<std::string> encoding(const VideoFrame& frame, int width, int height) {
+    std::vector<std::string> settings{"-c:v", "libx264", "-preset", "fast", "-threads", "2"};
+    if (frame.width == width && frame.height == height && frame.pictureWidth == width) {
+        settings.insert(settings.end(), {"-crf", "18", "-pix_fmt", "yuv420p"});
+        return settings;
+    }
+    const auto text = [](int value) { return std::to_string(value); };
+    settings.insert(settings.end(),
+                    {"-vf",
+                     "scale=" + text(frame.pictureWidth) + ":" + text(frame.pictureHeight) +
+                         ":flags=neighbor,pad=" + text(frame.width) + ":" + text(frame.height) + ":" +
+                         text(frame.left) + ":" + text(frame.top) + ":black",
+                     "-crf", "6", "-pix_fmt", "yuv444p"});
+    return settings;
+}
+
 }  // namespace
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int height)
+VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int height,
+                             const VideoFrame& frame)
     : target_(target),
       ffmpeg_(requireFfmpeg()),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0),
@@ -53,12 +75,12 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& target, int width, int
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) failWithSystemError("open a pipe to ffmpeg for", target, errno);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const auto arguments = joined(
-        {quietOverwrite(),
-         {"-f",   "rawvideo", "-pix_fmt", "rgb24", "-s",   size, "-framerate", "60", "-i",       "pipe:0",
-          "-c:v", "libx264",  "-preset",  "fast",  "-crf", "18", "-threads",   "2",  "-pix_fmt", "yuv420p"},
-         exactOutput(),
-         {"-f", "mp4", pictureOnly_.path().string()}});
+    const auto arguments =
+        joined({quietOverwrite(),
+                {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", "60", "-i", "pipe:0"},
+                encoding(frame, width, height),
+                exactOutput(),
+                {"-f", "mp4", pictureOnly_.path().string()}});
     try {
         encoder_ = std::make_unique<ChildProgram>(ffmpeg_, arguments, fds[0]);
     } catch (...) {

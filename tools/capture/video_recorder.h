@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "capture_options.h"
 #include "child_program.h"
 #include "frame_palette.h"
 #include "replacing_file.h"
@@ -19,7 +20,8 @@
 class VideoRecorder {
 public:
     // Starts ffmpeg; throws CaptureError when ffmpeg is missing or cannot start.
-    VideoRecorder(const std::filesystem::path& target, int width, int height);
+    // width x height: the surface; frame: the video's frame and the picture's place in it.
+    VideoRecorder(const std::filesystem::path& target, int width, int height, const VideoFrame& frame);
     ~VideoRecorder();
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
