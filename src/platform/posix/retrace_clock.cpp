@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "numeric/check_flag.h"
+
 using std::chrono::steady_clock;
 
 namespace {
@@ -52,7 +54,7 @@ RetraceClock::Wait RetraceClock::waitForTick(std::uint64_t& seen) {
         const std::uint64_t now = serialAt(steady_clock::now());
         if (now != seen) {
             seen = now;
-            if (checkFlag_ != nullptr) checkFlag_->store(true, std::memory_order_release);
+            raiseCheckFlag(checkFlag_);
             return Wait::Tick;
         }
         if (!sleepUntil(deadlineOf(now + 1))) return Wait::Signal;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "display/display_surface.h"
+#include "numeric/check_flag.h"
 #include "numeric/error_stop.h"
 #include "numeric/memory_reserve.h"
 #include "platform/posix/console.h"
@@ -74,9 +75,7 @@ struct SdlPlatform::State {
     std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
     std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
 
-    void raiseCheckFlag() {
-        if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
-    }
+    void raiseCheckFlag() { ::raiseCheckFlag(checkFlag); }
     void throwIfInterrupted() const {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
         if (closeRequested) throw ProgramInterrupted{0};
