@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,7 @@ ProbeRun readProbeLog(const fs::path& log) {
         if (run.faults.size() < 10) run.faults.push_back(what + ": " + line);
     };
     for (std::string line; std::getline(in, line);) {
+        std::replace(line.begin(), line.end(), '#', '@');  // libwayland from 1.22 on writes "wl_buffer#30"
         std::string object;
         std::string arguments;
         if (line.starts_with("probe surface ")) {
@@ -110,6 +112,8 @@ ProbeRun readProbeLog(const fs::path& log) {
                 for (const std::string& rect : expected) want += " (" + rect + ")";
                 fault("damage other than the frame's rectangles" + want, line);
             }
+            // A commit of SDL's own (a new size acknowledged) follows no frame.
+            expected.clear();
             damaged.clear();
         }
     }
