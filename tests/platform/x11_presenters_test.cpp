@@ -38,7 +38,7 @@ int segmentsOfOurs() {
 }
 
 // SDL's video on the X server, with a window of the surface's size.
-class X11Window : public ::testing::Test {
+class X11WindowOnXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!x.available()) GTEST_SKIP() << "Xvfb is not installed";
@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<X11ShmPresenter> presenter;
 };
 
-TEST_F(X11Window, SdlsWindowSurfaceIsKeptOffOpenGl) {
+TEST_F(X11WindowOnXvfb, SdlsWindowSurfaceIsKeptOffOpenGl) {
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     SurfacePresenter::prepare();
     const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
@@ -76,7 +76,7 @@ TEST_F(X11Window, SdlsWindowSurfaceIsKeptOffOpenGl) {
 
 // However many rectangles a frame has, the pixels are handed out again only after the server has
 // answered for the last request that reads them.
-TEST_F(X11Window, ThePixelsAreWrittenAgainOnlyAfterTheServerReadTheFrame) {
+TEST_F(X11WindowOnXvfb, ThePixelsAreWrittenAgainOnlyAfterTheServerReadTheFrame) {
     presenter = X11ShmPresenter::create(window);
     ASSERT_NE(presenter, nullptr) << "no shared image on a local server";
     const std::vector<SDL_Rect> frames[] = {
@@ -104,9 +104,9 @@ struct SegmentCase {
     int segmentsLeft;
 };
 
-class X11ShmSegments : public X11Window, public ::testing::WithParamInterface<SegmentCase> {};
+class X11ShmSegmentsOnXvfb : public X11WindowOnXvfb, public ::testing::WithParamInterface<SegmentCase> {};
 
-TEST_P(X11ShmSegments, AreGivenBackToTheServerWithTheirImage) {
+TEST_P(X11ShmSegmentsOnXvfb, AreGivenBackToTheServerWithTheirImage) {
     const SegmentCase& c = GetParam();
     const int before = segmentsOfOurs();
     presenter = X11ShmPresenter::create(window);
@@ -127,7 +127,7 @@ TEST_P(X11ShmSegments, AreGivenBackToTheServerWithTheirImage) {
     EXPECT_EQ(segmentsOfOurs(), before + c.segmentsLeft) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, X11ShmSegments,
+INSTANTIATE_TEST_SUITE_P(Ends, X11ShmSegmentsOnXvfb,
                          ::testing::Values(SegmentCase{"ResizedThreeTimes", 800, 600, 1},
                                            SegmentCase{"Closed", 0, 0, 0}),
                          [](const auto& test) { return std::string(test.param.name); });

@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "probe done\n");
     buffers.reset();
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return 0;
 }
