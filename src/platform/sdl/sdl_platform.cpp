@@ -67,7 +67,7 @@ struct SdlPlatform::State {
     SdlWindow window;
     SdlAudioDevice sound;
     KeyboardBuffer keys;
-    DisplaySurface* lastSurface = nullptr;
+    DisplaySurface* lastSurface = nullptr;  // the one the window opened on shows, for the prompt
     bool videoInitialised = false;
     bool closeRequested = false;
     bool atPrompt = false;       // the error stop's prompt: a lost display answers it, as closing does
@@ -198,7 +198,6 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
 
 bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
-    s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
     if (s.clock.waitForTick(s.seenTick) != RetraceClock::Wait::Tick) return false;
     if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
@@ -207,7 +206,6 @@ bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
 
 void SdlPlatform::service(DisplaySurface& surface) {
     State& s = *state_;
-    s.lastSurface = &surface;
     s.throwIfInterrupted();
     s.pumpEventsOncePerTick();
     s.throwIfInterrupted();
