@@ -1,6 +1,7 @@
 #include "intro/event_trap.h"
 
 #include "music/sound_output.h"
+#include "numeric/check_flag.h"
 
 EventTrap::EventTrap(SoundOutput& output, std::atomic<bool>& checkFlag)
     : output_(output), checkFlag_(checkFlag) {}
@@ -11,7 +12,7 @@ void EventTrap::enable() {
     const bool changed = !enabled_ || held_;
     enabled_ = true;
     held_ = false;
-    checkFlag_.store(true, std::memory_order_release);
+    raiseCheckFlag(checkFlag_);
     if (changed && pending_) scheduleDelivery();
 }
 
@@ -30,7 +31,7 @@ void EventTrap::setHandler(std::int16_t threshold, std::function<void()> handler
 void EventTrap::scheduleDelivery() {
     if (!handler_) return;
     due_ = true;
-    checkFlag_.store(true, std::memory_order_release);
+    raiseCheckFlag(checkFlag_);
 }
 
 void EventTrap::poll() {
@@ -43,7 +44,7 @@ void EventTrap::poll() {
 }
 
 void EventTrap::deliver() {
-    checkFlag_.store(true, std::memory_order_release);
+    raiseCheckFlag(checkFlag_);
     due_ = false;
     pending_ = false;
     held_ = true;

@@ -1,5 +1,6 @@
 #include "music/sound_output.h"
 
+#include "numeric/check_flag.h"
 #include "numeric/error_stop.h"
 
 SoundOutput::SoundOutput(NoteQueue& queue, std::atomic<bool>& checkFlag)
@@ -39,7 +40,7 @@ void SoundOutput::recordLowQueueEventIfDue(const NoteQueue::Taken& taken) {
     if (!armed_.load(std::memory_order_acquire)) return;
     if (taken.toneCountBefore != threshold_.load(std::memory_order_acquire)) return;
     event_.store(true, std::memory_order_release);
-    checkFlag_.store(true, std::memory_order_release);
+    raiseCheckFlag(checkFlag_);
 }
 
 void SoundOutput::start() {

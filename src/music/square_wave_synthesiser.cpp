@@ -115,6 +115,7 @@ std::int32_t SquareWaveSynthesiser::switchTone(std::uint16_t frequency) {
 void SquareWaveSynthesiser::addStep(int height, double tau, std::int32_t& current) {
     const double t = std::clamp(tau, 0.0, 1.0);
     const double scaled = static_cast<double>(height) * static_cast<double>(amplitude) / 2.0;
-    heldSample_ += roundToInt(scaled * t * t);
-    current -= roundToInt(scaled * (1.0 - t) * (1.0 - t));
+    // On the audio thread: a step is at most the amplitude, and nothing here may stop the program.
+    heldSample_ += roundToIntSaturated(scaled * t * t);
+    current -= roundToIntSaturated(scaled * (1.0 - t) * (1.0 - t));
 }

@@ -2,6 +2,7 @@
 // The program's numbers: 16-bit integers, single-precision reals, and the one way a real
 // becomes an integer.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <source_location>
@@ -15,15 +16,27 @@
 // program passes through here, many times a frame, so the common path is inline: lrint rounds in
 // the default rounding mode (ties to even, which nothing here changes) and gives a value far out
 // of range for NaN and infinities.
-inline std::int16_t roundToInt(double value, std::source_location where = std::source_location::current()) {
+namespace numericDetail {
+inline long nearest(double value) {
 #if defined(__SSE2__)
     // cvtsd2si: one instruction, and the "integer indefinite" for NaN or out of 32 bits.
-    const long rounded = _mm_cvtsd_si32(_mm_set_sd(value));
+    return _mm_cvtsd_si32(_mm_set_sd(value));
 #else
-    const long rounded = std::lrint(value);
+    return std::lrint(value);
 #endif
+}
+}  // namespace numericDetail
+
+inline std::int16_t roundToInt(double value, std::source_location where = std::source_location::current()) {
+    const long rounded = numericDetail::nearest(value);
     if (rounded < -32768 || rounded > 32767 || std::isnan(value)) stopWithOverflow(where);
     return static_cast<std::int16_t>(rounded);
+}
+// The same rounding where no error stop may be raised: on the sound's own thread, for values that
+// lie in 16 bits by construction. Beyond them it saturates at the limits; NaN gives 0.
+inline std::int16_t roundToIntSaturated(double value) noexcept {
+    if (std::isnan(value)) return 0;
+    return static_cast<std::int16_t>(numericDetail::nearest(std::clamp(value, -32768.0, 32767.0)));
 }
 // A single widens to a double exactly, so it rounds the same.
 inline std::int16_t roundToInt(float value, std::source_location where = std::source_location::current()) {

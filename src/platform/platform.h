@@ -1,9 +1,8 @@
 #pragma once
 // Everything outside the system, by role: the display with its retrace clock, the keyboard, the
-// clocks, the sound device and the console. Platform bundles the five roles; the driver receives
-// a Platform and hands each part of the intro only the role it uses. SdlPlatform serves people,
-// VirtualPlatform serves tests and the capture tool with a virtual clock, scripted keys and
-// captured frames and sound.
+// clocks, the sound device and the console. The driver receives a Platform; the scenes see only
+// its clocks, the one role they use. SdlPlatform serves people, VirtualPlatform serves tests and
+// the capture tool with a virtual clock, scripted keys and captured frames and sound.
 
 #include <atomic>
 #include <string>
@@ -25,11 +24,24 @@ struct ProgramInterrupted : ProgramStop {
     int exitStatus;
 };
 
-// The window that shows the surface, and the 60 Hz retrace clock that paces it. The surface is
-// passed in non-const because presenting it takes its change record.
-class PlatformDisplay {
+class PlatformClock {
 public:
-    virtual ~PlatformDisplay() = default;
+    virtual ~PlatformClock() = default;
+    virtual TimeOfDay timeOfDay() = 0;
+    // A clock that does not wrap at midnight, in seconds.
+    virtual double steadySeconds() = 0;
+};
+
+// The scenes are given only the clocks; the driver and its runtime use the rest.
+class Platform : public PlatformClock {
+public:
+    // The driver's check flag: any role raises it whenever the event poll should call service()
+    // (a due refresh, a window event, a signal, the sound output's event).
+    virtual void connect(std::atomic<bool>& checkFlag) = 0;
+
+    // The display: the window that shows the surface, and the 60 Hz retrace clock that paces it.
+    // The surface is passed in non-const because presenting it takes its change record.
+
     // Step 2: show the surface from now on.
     virtual void openDisplay(DisplaySurface& surface) = 0;
     // Blocks until a retrace tick has begun since the last call, or until a signal comes.
@@ -41,55 +53,23 @@ public:
     virtual void service(DisplaySurface& surface) = 0;
     // Returns the display to its state at start: window closed, video and audio shut down.
     virtual void restoreDisplay() = 0;
-};
 
-class PlatformKeyboard {
-public:
-    virtual ~PlatformKeyboard() = default;
-    // "" or one removed keystroke; never waits, never echoes.
+    // The keyboard: "" or one removed keystroke; never waits, never echoes.
     virtual std::string pollKey() = 0;
-};
 
-class PlatformClock {
-public:
-    virtual ~PlatformClock() = default;
-    virtual TimeOfDay timeOfDay() = 0;
-    // A clock that does not wrap at midnight, in seconds.
-    virtual double steadySeconds() = 0;
-};
-
-class PlatformSound {
-public:
-    virtual ~PlatformSound() = default;
-    // Runs the sound output from now on: its ticks are driven by the sample clock of the device,
-    // or by a silent clock when there is none.
+    // The sound. Runs the sound output from now on: its ticks are driven by the sample clock of
+    // the device, or by a silent clock when there is none.
     virtual void startSound(SoundOutput& output) = 0;
     // Sleeps until the sound output may have taken an entry from a full queue.
     virtual void waitForSoundProgress() = 0;
     // Stops driving the sound output; afterwards it is silent and no longer ticks.
     virtual void stopSound() = 0;
-};
 
-// The error report's prompt.
-class PlatformConsole {
-public:
-    virtual ~PlatformConsole() = default;
-    // Standard input and output are both terminals.
+    // The console, for the error report's prompt. Standard input and output are both terminals.
     virtual bool consoleIsInteractive() = 0;
     // Answers "Hit any key to return to system": a key on the console or in the window.
     virtual void waitForAnyKey() = 0;
     // 0, or the exit status (128 + its number) of a signal that came: the program then ends
     // with it, and a failure after it is not reported.
     virtual int signalledExitStatus() = 0;
-};
-
-class Platform : public PlatformDisplay,
-                 public PlatformKeyboard,
-                 public PlatformClock,
-                 public PlatformSound,
-                 public PlatformConsole {
-public:
-    // The driver's check flag: any role raises it whenever the event poll should call service()
-    // (a due refresh, a window event, a signal, the sound output's event).
-    virtual void connect(std::atomic<bool>& checkFlag) = 0;
 };

@@ -19,7 +19,24 @@ TEST(RoundToInt, RoundsTiesToEven) {
         EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
         // The window's extended-precision products come through the long double overload.
         EXPECT_EQ(roundToInt(static_cast<long double>(c.value)), c.expected) << c.value << " as long double";
+        EXPECT_EQ(roundToIntSaturated(c.value), c.expected) << c.value << " saturated";
     }
+}
+
+// Where no error stop may be raised (the sound's thread), the same rounding saturates instead.
+TEST(RoundToIntSaturated, KeepsTo16BitsWithoutStopping) {
+    const struct {
+        double value;
+        int expected;
+    } cases[] = {{32767.5, 32767},
+                 {40000.0, 32767},
+                 {1e12, 32767},
+                 {-32768.6, -32768},
+                 {-1e12, -32768},
+                 {std::numeric_limits<double>::infinity(), 32767},
+                 {-std::numeric_limits<double>::infinity(), -32768},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& c : cases) EXPECT_EQ(roundToIntSaturated(c.value), c.expected) << c.value;
 }
 
 TEST(RoundToInt, StopsWithOverflowOutside16BitsOrOnNaN) {

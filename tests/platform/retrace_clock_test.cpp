@@ -35,6 +35,22 @@ TEST(RetraceClock, EachWaitReturnsOnANewTickAndTheTickRaisesTheCheckFlag) {
     EXPECT_FALSE(clock.running());
 }
 
+// A wait sleeps to the next tick's deadline, not past it: on a loaded machine a wake-up may come
+// late and skip a tick now and then, but most waits see every tick in turn.
+TEST(RetraceClock, AWaitEndsOnTheNextTickNotTheOneAfter) {
+    RetraceClock clock;
+    clock.start(nullptr, 20ms);
+    std::uint64_t seen = clock.serial();
+    int nextTicks = 0;
+    constexpr int waits = 30;
+    for (int i = 0; i < waits; ++i) {
+        const std::uint64_t before = seen;
+        ASSERT_EQ(clock.waitForTick(seen), Wait::Tick);
+        nextTicks += seen == before + 1;
+    }
+    EXPECT_GE(nextTicks, waits / 3) << "ticks seen one after another, of " << waits << " waits";
+}
+
 TEST(RetraceClock, AClockStartedAgainGoesOnFromWhereItStopped) {
     RetraceClock clock;
     clock.start(nullptr, 1ms);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,32 @@ TEST(SdlAudioRate, NotesKeepPitchAndLengthAtTheRateTheDeviceGave) {
                     1.0)
             << "note " << i;
     }
+}
+
+std::uint32_t noDevice(const SDL_AudioSpec&, SDL_AudioSpec&) { return 0; }
+
+// Without a device the silent clock ticks the output as the samples real time has made due
+// would: never ahead of it, however it is woken (a loaded machine only makes it later).
+TEST(SdlAudioRate, TheSilentClockTicksNoFasterThanRealTime) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::atomic<bool> checkFlag{false};
+    NoteQueue queue;
+    SoundOutput output{queue, checkFlag};
+    constexpr std::uint16_t ticks = 300;
+    ASSERT_TRUE(queue.tryPush(NoteEntry{EntryKind::Tone, ticks, 440}));
+    SdlAudioDevice device(&noDevice);
+    device.start(output);
+    ASSERT_FALSE(device.onDevice());
+    const auto begun = std::chrono::steady_clock::now();
+    output.start();
+    for (int i = 0; i < 400 && output.running(); ++i) device.waitForProgress();
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - begun;
+    device.stop();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_FALSE(output.running()) << "the note was not played";
+    // The first tick may come at once after the start.
+    const double lasts = (ticks - 1) * double{SoundOutput::timerPeriodsPerTick} / SoundOutput::timerHz;
+    EXPECT_GE(taken.count(), lasts) << "the note's ticks ran ahead of real time";
 }
 
 }  // namespace

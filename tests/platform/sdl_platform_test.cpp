@@ -3,6 +3,7 @@
 
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/display_surface.h"
 #include "music/note_queue.h"
@@ -91,6 +93,74 @@ TEST_F(DummyDisplay, TheRetraceClockRaisesTheCheckFlag) {
     EXPECT_NO_THROW(platform.service(surface));
     EXPECT_EQ(platform.pollKey(), "");
 }
+
+// A key-down as SDL passes it on; `repeat` for the copies a held key sends.
+bool pushKeyDown(SDL_Keycode key, std::uint16_t modifiers, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    return SDL_PushEvent(&event) == 1;
+}
+
+// Ticks until a key comes, at most ten: 1 when the first poll after the next tick has it.
+int ticksUntilAKey(SdlPlatform& platform, DisplaySurface& surface) {
+    for (int ticks = 1; ticks <= 10; ++ticks) {
+        if (!platform.waitForRetrace(surface)) return 0;
+        if (!platform.pollKey().empty()) return ticks;
+    }
+    return 0;
+}
+
+// Window events are fetched at every tick: a key pressed during a frame is seen as the next one
+// begins. On a loaded machine a tick may now and then end before the poll after it comes.
+TEST_F(DummyDisplay, AKeyIsSeenAtTheFirstPollAfterTheNextTick) {
+    constexpr int presses = 20;
+    int atTheNextTick = 0;
+    for (int press = 0; press < presses; ++press) {
+        ASSERT_TRUE(pushKeyDown(SDLK_a, KMOD_NONE)) << SDL_GetError();
+        const int ticks = ticksUntilAKey(platform, surface);
+        ASSERT_NE(ticks, 0) << "press " << press << " never came";
+        atTheNextTick += ticks == 1;
+    }
+    EXPECT_GE(atTheNextTick, presses / 2) << "keys seen at the first tick after, of " << presses;
+}
+
+// The one window there is.
+SDL_Window* onlyWindow() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    return nullptr;
+}
+
+struct FullscreenCase {
+    const char* name;
+    std::vector<bool> presses;  // Alt+Enter key-downs: false for a press, true for a held key's repeat
+    bool fullscreen;
+};
+
+class DummyDisplayFullscreen : public DummyDisplay, public ::testing::WithParamInterface<FullscreenCase> {};
+
+TEST_P(DummyDisplayFullscreen, AltEnterTogglesOncePerPress) {
+    const FullscreenCase& c = GetParam();
+    SDL_Window* window = onlyWindow();
+    ASSERT_NE(window, nullptr);
+    for (const bool repeat : c.presses) ASSERT_TRUE(pushKeyDown(SDLK_RETURN, KMOD_LALT, repeat));
+    ASSERT_TRUE(pushKeyDown(SDLK_a, KMOD_NONE));  // the end of the presses
+    ASSERT_NE(ticksUntilAKey(platform, surface), 0);
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    EXPECT_EQ(fullscreen, c.fullscreen) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, DummyDisplayFullscreen,
+    ::testing::Values(FullscreenCase{"OnePress", {false}, true},
+                      FullscreenCase{"OnePressHeld", {false, true, true, true}, true},
+                      FullscreenCase{"TwoPressesTheFirstHeld", {false, true, true, false}, false},
+                      FullscreenCase{"TwoPressesHeld", {false, true, false, true, true}, false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct SignalCase {
     int signal;

@@ -101,42 +101,50 @@ TEST_F(Drawing, ConvertsExactlyTheRegionAtScaleOne) {
 struct DepthCase {
     int bytesPerPixel;
     std::uint32_t colourMask;
+    int scale = 2;
 };
 
 class DrawingAtEachDepth : public Drawing, public ::testing::WithParamInterface<DepthCase> {};
 
 TEST_P(DrawingAtEachDepth, WritesEachPixelAsABlockAtTheLetterboxOffset) {
     const DepthCase& depth = GetParam();
+    const int s = depth.scale;
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = static_cast<std::uint32_t>(0xA1B2C300u + i) & depth.colourMask;
-    // 1300 x 1000 holds the surface twice over, 10 columns and 20 rows to spare: centred at (10, 20).
-    WindowPixels window(1300, 1000, depth.bytesPerPixel, 3);
-    const SurfaceLayout layout = layoutSurface(1300, 1000);
-    ASSERT_EQ(layout.scale, 2);
+    // The surface at the scale, 20 columns and 40 rows to spare: centred at (10, 20).
+    const int width = 640 * s + 20;
+    const int height = 480 * s + 40;
+    WindowPixels window(width, height, depth.bytesPerPixel, 3);
+    const SurfaceLayout layout = layoutSurface(width, height);
+    ASSERT_EQ(layout.scale, s);
     const DirtyRegion area =
         drawRegion(surface.attributes(), colours, DirtyRegion{0, 0, 12, 21}, layout, window.target());
     EXPECT_EQ(area.x0, 10);
     EXPECT_EQ(area.y0, 20);
-    EXPECT_EQ(area.x1, 10 + 13 * 2 - 1);
-    EXPECT_EQ(area.y1, 20 + 22 * 2 - 1);
-    for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
+    EXPECT_EQ(area.x1, 10 + 13 * s - 1);
+    EXPECT_EQ(area.y1, 20 + 22 * s - 1);
+    for (int dy = 0; dy < s; ++dy) {
+        for (int dx = 0; dx < s; ++dx) {
             EXPECT_EQ(window.at(10 + dx, 20 + dy), colours[4]) << "surface pixel (0, 0)";
-            EXPECT_EQ(window.at(10 + 20 + dx, 20 + 40 + dy), colours[9]) << "surface pixel (10, 20)";
-            EXPECT_EQ(window.at(10 + 24 + dx, 20 + 42 + dy), colours[14]) << "surface pixel (12, 21)";
+            EXPECT_EQ(window.at(10 + 10 * s + dx, 20 + 20 * s + dy), colours[9]) << "surface pixel (10, 20)";
+            EXPECT_EQ(window.at(10 + 12 * s + dx, 20 + 21 * s + dy), colours[14]) << "surface pixel (12, 21)";
         }
     }
-    EXPECT_EQ(window.at(9, 20), WindowPixels::untouched & depth.colourMask);
-    EXPECT_EQ(window.at(10, 19), WindowPixels::untouched & depth.colourMask);
-    EXPECT_EQ(window.at(36, 20), WindowPixels::untouched & depth.colourMask);
-    EXPECT_EQ(window.at(10, 64), WindowPixels::untouched & depth.colourMask);
-    EXPECT_EQ(window.count(WindowPixels::untouched & depth.colourMask), 1300 * 1000 - 26 * 44);
+    const std::uint32_t untouched = WindowPixels::untouched & depth.colourMask;
+    EXPECT_EQ(window.at(9, 20), untouched);
+    EXPECT_EQ(window.at(10, 19), untouched);
+    EXPECT_EQ(window.at(10 + 13 * s, 20), untouched);
+    EXPECT_EQ(window.at(10, 20 + 22 * s), untouched);
+    EXPECT_EQ(window.count(untouched), width * height - 13 * s * 22 * s);
     EXPECT_TRUE(window.paddingUntouched(0)) << "wrote past the end of a row";
 }
 
+// Scales 1 to 3 have loops of their own; 4 and up share one.
 INSTANTIATE_TEST_SUITE_P(Depths, DrawingAtEachDepth,
                          ::testing::Values(DepthCase{4, 0xFFFFFFFFu}, DepthCase{3, 0x00FFFFFFu},
-                                           DepthCase{2, 0x0000FFFFu}, DepthCase{1, 0x000000FFu}));
+                                           DepthCase{2, 0x0000FFFFu}, DepthCase{1, 0x000000FFu},
+                                           DepthCase{4, 0xFFFFFFFFu, 1}, DepthCase{4, 0xFFFFFFFFu, 3},
+                                           DepthCase{4, 0xFFFFFFFFu, 4}, DepthCase{2, 0x0000FFFFu, 5}));
 
 TEST_F(Drawing, CutsTheSurfaceToASmallerWindow) {
     // 600 x 470: scale 1, the surface 20 columns and 5 rows over on each side.
@@ -240,11 +248,13 @@ TEST_F(ChangedPixels, DrawBlocksAtTheScaleAndLeaveOutWhatTheWindowCuts) {
         PointI pixel;          // changed to attribute 7
         int windowX, windowY;  // its block's first window pixel; -1: cut off
     } cases[] = {
-        {1300, 1000, {5, 3}, 10 + 10, 20 + 6},  // scale 2, the picture at (10, 20)
-        {600, 470, {25, 100}, 5, 95},           // scale 1, the picture at (-20, -5)
-        {600, 470, {5, 100}, -1, -1},           // left of the window
-        {600, 470, {625, 100}, -1, -1},         // right of it
-        {600, 470, {25, 477}, -1, -1},          // below it
+        {1300, 1000, {5, 3}, 10 + 10, 20 + 6},   // scale 2, the picture at (10, 20)
+        {2600, 1940, {5, 3}, 20 + 20, 10 + 12},  // scale 4, the picture at (20, 10)
+        {3220, 2420, {5, 3}, 10 + 25, 10 + 15},  // scale 5, the picture at (10, 10)
+        {600, 470, {25, 100}, 5, 95},            // scale 1, the picture at (-20, -5)
+        {600, 470, {5, 100}, -1, -1},            // left of the window
+        {600, 470, {625, 100}, -1, -1},          // right of it
+        {600, 470, {25, 477}, -1, -1},           // below it
     };
     for (const auto& c : cases) {
         SetUp();

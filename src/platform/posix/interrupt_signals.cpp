@@ -1,4 +1,5 @@
 #include "platform/posix/interrupt_signals.h"
+#include "numeric/check_flag.h"
 
 #include <array>
 #include <csignal>
@@ -36,7 +37,7 @@ extern "C" void recordSignal(int number) {
     if (receivedSignal != 0) return;  // the deadline already runs
     receivedSignal = number;
     std::atomic<bool>* flag = signalCheckFlag.load(std::memory_order_acquire);
-    if (flag != nullptr) flag->store(true, std::memory_order_release);
+    raiseCheckFlag(flag);
     if (deadlineCreated) {
         itimerspec once{};
         once.it_value.tv_nsec = deadlineNanoseconds;

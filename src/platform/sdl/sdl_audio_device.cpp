@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -49,7 +48,6 @@ void SdlAudioDevice::start(SoundOutput& output) {
     }
     sampleRate_ = requestedRate;
     synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
-    scratch_.resize(scratchSamples);
     try {
         silentClock_ = std::thread([this] { runSilentClock(); });
     } catch (const std::system_error&) {
@@ -154,6 +152,10 @@ void SdlAudioDevice::fillDeviceBuffer(void* self, std::uint8_t* stream, int leng
 
 void SdlAudioDevice::render(std::span<std::int16_t> samples) {
     synth_->render(*output_, samples);
+    noteProgress();
+}
+
+void SdlAudioDevice::noteProgress() {
     {
         std::lock_guard lock(mutex_);
         ++blocksRendered_;
@@ -162,8 +164,8 @@ void SdlAudioDevice::render(std::span<std::int16_t> samples) {
 }
 
 void SdlAudioDevice::runSilentClock() {
-    // Renders as many samples as real time has made due, so the ticks keep their rate however
-    // late the thread wakes.
+    // Ticks the output as rendering the samples real time has made due would, so the ticks keep
+    // their rate however late the thread wakes; no sample is made, as none would be heard.
     const auto origin = steady_clock::now();
     std::int64_t rendered = 0;
     std::int64_t period = 1;
@@ -175,12 +177,10 @@ void SdlAudioDevice::runSilentClock() {
         ++period;
         lock.unlock();
         const std::int64_t due = samplesIn(steady_clock::now() - origin, sampleRate_);
-        // In blocks of the scratch buffer, which was made before the thread: a thread of ours
-        // never allocates, so it cannot fail for want of memory.
-        while (due > rendered) {
-            const auto count = std::min(static_cast<std::size_t>(due - rendered), scratch_.size());
-            render(std::span(scratch_.data(), count));
-            rendered += static_cast<std::int64_t>(count);
+        if (due > rendered) {
+            synth_->advanceSilently(*output_, static_cast<std::size_t>(due - rendered));
+            rendered = due;
+            noteProgress();
         }
         lock.lock();
     }

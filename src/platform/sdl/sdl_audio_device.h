@@ -1,8 +1,9 @@
 #pragma once
 // Runs the tone output on the desktop: SDL's audio callback renders it with the square-wave
 // synthesiser at the device's rate, so the device's sample clock drives the ticks. Without an
-// audio device a silent clock thread renders into a scratch buffer in real time instead, so that
-// the tune's logic (its ticks, the low-queue event, the refills) runs the same.
+// audio device a silent clock thread ticks the output in real time instead, as the samples it
+// would have rendered would tick it, so that the tune's logic (its ticks, the low-queue event,
+// the refills) runs the same.
 
 #include <condition_variable>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <span>
 #include <thread>
-#include <vector>
 
 class SoundOutput;
 class SquareWaveSynthesiser;
@@ -24,8 +24,6 @@ public:
     // refill window (the last note of a phrase, 0.22 s) always spans the next two blocks, and the
     // program thread queues the next phrase within a frame of the low-queue event.
     static constexpr int bufferSamples = 4096;
-    // The silent clock renders in blocks of at most this many samples.
-    static constexpr std::size_t scratchSamples = 4096;
 
     // Opens the device as SDL_OpenAudioDevice does: 0 when there is none, and the format obtained.
     using DeviceOpener = std::uint32_t (*)(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained);
@@ -50,6 +48,8 @@ private:
     bool openDevice();
     void runSilentClock();
     void render(std::span<std::int16_t> samples);
+    // Wakes the waits for progress: a block was rendered, or the silent clock ticked on.
+    void noteProgress();
 
     DeviceOpener opener_;
     SoundOutput* output_ = nullptr;
@@ -63,5 +63,4 @@ private:
     std::uint64_t blocksRendered_ = 0;
     bool stopping_ = false;
     std::thread silentClock_;
-    std::vector<std::int16_t> scratch_;  // the silent clock's samples, rendered and thrown away
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "display/display_surface.h"
+#include "numeric/check_flag.h"
 #include "numeric/error_stop.h"
 #include "numeric/memory_reserve.h"
 #include "platform/posix/console.h"
@@ -66,7 +67,7 @@ struct SdlPlatform::State {
     SdlWindow window;
     SdlAudioDevice sound;
     KeyboardBuffer keys;
-    DisplaySurface* lastSurface = nullptr;
+    DisplaySurface* lastSurface = nullptr;  // the one the window opened on shows, for the prompt
     bool videoInitialised = false;
     bool closeRequested = false;
     bool atPrompt = false;       // the error stop's prompt: a lost display answers it, as closing does
@@ -74,9 +75,7 @@ struct SdlPlatform::State {
     std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
     std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
 
-    void raiseCheckFlag() {
-        if (checkFlag != nullptr) checkFlag->store(true, std::memory_order_release);
-    }
+    void raiseCheckFlag() { ::raiseCheckFlag(checkFlag); }
     void throwIfInterrupted() const {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
         if (closeRequested) throw ProgramInterrupted{0};
@@ -199,7 +198,6 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
 
 bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
-    s.lastSurface = &surface;
     s.clock.start(s.checkFlag);
     if (s.clock.waitForTick(s.seenTick) != RetraceClock::Wait::Tick) return false;
     if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
@@ -208,7 +206,6 @@ bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
 
 void SdlPlatform::service(DisplaySurface& surface) {
     State& s = *state_;
-    s.lastSurface = &surface;
     s.throwIfInterrupted();
     s.pumpEventsOncePerTick();
     s.throwIfInterrupted();
