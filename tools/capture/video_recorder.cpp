@@ -105,9 +105,10 @@ void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate
     if (status != 0)
         throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") encoding the frames");
 
-    TemporaryNeighbour sound(target_, ".wav");
-    sound.writeAndClose(encodeWav(samples, sampleRate));
-    TemporaryNeighbour finished(target_, ".mp4");
+    TemporaryOutput sound(target_, ".wav");
+    sound.write(encodeWav(samples, sampleRate));
+    sound.close();
+    TemporaryOutput finished(target_, ".mp4");
     std::vector<std::string> inputs{"-i", pictureOnly_.path().string()};
     std::vector<std::string> streams{"-map", "0:v", "-c:v", "copy"};
     if (!samples.empty()) {
@@ -119,5 +120,5 @@ void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate
                                   streams,
                                   exactOutput(),
                                   {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}));
-    finished.renameOverTarget();
+    finished.commit();
 }
