@@ -7,19 +7,11 @@
 #include <string_view>
 
 #include "frame_files.h"
+#include "output_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
 
 // What the path names, through links; false when there is nothing there yet (or it cannot be
 // reached, which the writer then reports).
@@ -46,7 +38,7 @@ void refuseOverRunFiles(const fs::path& output, const fs::path& directory) {
 void refuseAllButAFile(const char* option, const fs::path& output) {
     struct stat info {};
     if (statusOf(output, info) && !S_ISREG(info.st_mode))
-        throw UsageError(std::string(option) + " " + output.string() + " is " + kindOf(info.st_mode) +
+        throw UsageError(std::string(option) + " " + output.string() + " is " + fileKind(info.st_mode) +
                          ": give the name of a file to write");
 }
 
@@ -62,7 +54,7 @@ void refuseAllButAFramesFolder(const fs::path& folder, const CaptureOptions& opt
     struct stat info {};
     if (!statusOf(folder, info)) return;
     if (!S_ISDIR(info.st_mode))
-        throw UsageError("--frames " + folder.string() + " is " + kindOf(info.st_mode) + ": give a folder");
+        throw UsageError("--frames " + folder.string() + " is " + fileKind(info.st_mode) + ": give a folder");
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         const bool own = FrameFiles::isFrameName(name) || isThisRunsOutput(entry.path(), options);
