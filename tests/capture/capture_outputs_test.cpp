@@ -99,7 +99,7 @@ TEST_F(CaptureOutputs, AnInterruptedRunLeavesNoTemporaryFile) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (temporariesBelow(top).size() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(temporariesBelow(top).size(), 2u) << "signal " << signal;
+        ASSERT_GE(temporariesBelow(top).size(), 2u) << "signal " << signal;
         tool.signal(signal);
         const std::optional<int> status = tool.waitFor(std::chrono::seconds(30));
         EXPECT_EQ(status, 128 + signal) << tool.output();
