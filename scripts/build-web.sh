@@ -8,6 +8,13 @@ site="${ZARIZUDA_WEB_DIR:-$root/build-web}"
 tree="${ZARIZUDA_WEB_TREE_DIR:-$root/build-web-tree}"
 native="${ZARIZUDA_BUILD_DIR:-$root/build}"
 jobs="${ZARIZUDA_JOBS:-$(nproc)}"
+site="$(realpath -m "$site")"
+case "$site" in
+  / | "$root" | "$(realpath -m "$tree")" | "$(realpath -m "$native")")
+    echo "build-web.sh: $site cannot be the site folder" >&2; exit 2 ;;
+esac
+# Refused before any work when the folder is not the script's own.
+"$root/scripts/web-site-folder.sh" check "$site"
 ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
 
 # The demo data: the same files the native demo runs on.
@@ -20,14 +27,9 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZARIZUDA_WERROR=ON >/dev/null
 cmake --build "$tree" --parallel "$jobs"
 
-# The site is made afresh, so that it holds what a server should send and nothing else (an
-# earlier layout kept the build tree in this folder).
-site="$(realpath -m "$site")"
-case "$site" in
-  / | "$root" | "$(realpath -m "$tree")" | "$(realpath -m "$native")")
-    echo "build-web.sh: $site cannot be the site folder" >&2; exit 2 ;;
-esac
-rm -rf "$site"
+# The site is made afresh, so that it holds what a server should send and nothing else; only the
+# files of an earlier site are removed.
+"$root/scripts/web-site-folder.sh" clear "$site"
 cmake --install "$tree" --prefix "$site" >/dev/null
 cp "$native/demo/obli.fnt" "$native/demo/mermer.bsv" "$native/demo/ruk.set" "$site/"
 # What the page weighs: the figures change with the code, so they are printed, not written down.

@@ -186,13 +186,17 @@ const zarizudaPage = (() => {
   }
 
   // ---- Starting: the files are fetched from the page's folder into the program's current folder;
-  // a file that is missing is simply not there, as on a disk.
-  // One that cannot be fetched at all (not merely missing) stops the page with what to do.
+  // a file the server does not have (404) is simply not there, as on a disk. One that cannot be
+  // fetched at all, or that the server refuses or fails to send, stops the page with what to do.
   async function fetchFiles() {
     return Promise.all(files.map(async (name) => {
       try {
         const response = await fetch(name, { cache: "no-store" });
-        return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
+        if (response.ok) return [name, new Uint8Array(await response.arrayBuffer())];
+        if (response.status === 404) return null;
+        showFailure(`${name} could not be fetched (HTTP ${response.status})`,
+          `let the server send ${name}, or take it out of the page's folder to run without it`);
+        return undefined;
       } catch (error) {
         showFailure(`${name} could not be fetched`, serveOverHttp);
         return undefined;
@@ -233,6 +237,20 @@ const zarizudaPage = (() => {
       script.src = "zarizuda.js";
       script.onerror = () => showFailure("zarizuda.js could not be loaded",
         `put zarizuda.js beside this page (scripts/build-web.sh makes it), and ${serveOverHttp}`);
+      // A script cut short or damaged loads, fails to compile, and fires no onerror: the window
+      // hears why, and the program it should have defined is not there.
+      let scriptError = "";
+      const hearScriptError = (event) => {
+        if (event.filename && event.filename.endsWith("/zarizuda.js")) scriptError = event.message;
+      };
+      addEventListener("error", hearScriptError);
+      script.onload = () => {
+        removeEventListener("error", hearScriptError);
+        if (typeof callMain !== "function" || scriptError) {
+          showFailure(`zarizuda.js could not be run: ${scriptError || "it defines no program"}`,
+            "build the page again with scripts/build-web.sh and serve it as it is built");
+        }
+      };
       document.body.appendChild(script);
     });
   }

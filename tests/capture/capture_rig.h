@@ -21,6 +21,7 @@ public:
 
     const std::filesystem::path& top() const { return temporary_.path(); }
     std::filesystem::path runDirectory() const { return temporary_ / "run"; }
+    const std::filesystem::path& binary() const { return binary_; }
 
     // The tool started in top(), with --dir run before the given arguments.
     ChildResult capture(const std::vector<std::string>& arguments,

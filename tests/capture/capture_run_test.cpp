@@ -198,6 +198,10 @@ TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
     fs::create_symlink("device.wav", top / "link-to-device.wav");
     fs::create_symlink("run/ruk", top / "game.wav");
     fs::create_symlink("run/./ruk", top / "game.mp4");
+    fs::create_hard_link(top / "run" / "ruk", top / "game-again.wav");
+    fs::create_directory(top / "pictures");  // the maker's own, not frames
+    std::ofstream(top / "pictures" / "holiday.png") << "a picture";
+    std::ofstream(top / "pictures" / "frame-1.png") << "a picture named almost as a frame";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -213,6 +217,8 @@ TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
         {"sound over a folder", {"--audio", "folder.wav"}, false},
         {"sound over the game through a link", {"--audio", "game.wav"}, false},
         {"video over the game through a link", {"--video", "game.mp4"}, false},
+        {"sound over the game through a hard link", {"--audio", "game-again.wav"}, false},
+        {"frames into a folder of the maker's pictures", {"--frames", "pictures"}, false},
         {"frames into a folder of other files", {"--frames", "devices"}, false},
         {"frames into the run's folder", {"--frames", "run"}, false},
         {"frames over a pipe", {"--frames", "pipe.wav"}, false},

@@ -9,16 +9,20 @@ scratch="$(mktemp -d /tmp/zarizuda-package-XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The same commit date for both builds: the copy is no git checkout.
+# The checkout's build finds the date of its last commit by itself, as the README's does; the copy
+# is no git checkout and is given that date. Were the first build's date the clock's, the two
+# would differ. Outside a git checkout both are given one date.
 epoch="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1798084800)"
-build() {  # build SOURCE_DIR BUILD_DIR: prints the two packages' paths
-  SOURCE_DATE_EPOCH="$epoch" ZARIZUDA_PACKAGE_DIR="$2" ZARIZUDA_JOBS="${ZARIZUDA_JOBS:-4}" \
-    "$1/scripts/build-package.sh" | tail -n 2
+build() {  # build SOURCE_DIR BUILD_DIR [EPOCH]: prints the two packages' paths
+  env -u SOURCE_DATE_EPOCH ${3:+SOURCE_DATE_EPOCH="$3"} ZARIZUDA_PACKAGE_DIR="$2" \
+    ZARIZUDA_JOBS="${ZARIZUDA_JOBS:-4}" "$1/scripts/build-package.sh" | tail -n 2
 }
+own_date=""
+git -C "$source_dir" log -1 --format=%ct >/dev/null 2>&1 || own_date="$epoch"
 mkdir "$scratch/copy"
 tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$scratch/copy" -xf -
-mapfile -t first < <(build "$source_dir" "$scratch/first")
-mapfile -t second < <(build "$scratch/copy" "$scratch/second/deeper")
+mapfile -t first < <(build "$source_dir" "$scratch/first" "$own_date")
+mapfile -t second < <(build "$scratch/copy" "$scratch/second/deeper" "$epoch")
 [ "${#first[@]}" = 2 ] && [ -f "${first[0]}" ] && [ -f "${first[1]}" ] || fail "no packages were built: ${first[*]}"
 game_deb="${first[0]}"
 tools_deb="${first[1]}"

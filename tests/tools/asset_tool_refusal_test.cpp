@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <zlib.h>
 
 #include "asset_tool_runner.h"
 #include "font_sheet_fixture.h"
@@ -129,6 +132,33 @@ void pictureTooWideAndTooLarge(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 441, 200, 4, gradientColours(), std::vector<std::uint8_t>(441 * 200, 1));
 }
 void pipeAsPicture(const TemporaryDirectory& dir) { ASSERT_EQ(::mkfifo((dir / "in.bsv").c_str(), 0600), 0); }
+// Named pipes nobody writes into, under the name each command takes: read, they wait for ever.
+void pipeAsPng(const TemporaryDirectory& dir) { ASSERT_EQ(::mkfifo((dir / "in.png").c_str(), 0600), 0); }
+void pipeAsText(const TemporaryDirectory& dir) { ASSERT_EQ(::mkfifo((dir / "in.txt").c_str(), 0600), 0); }
+void pipeAsCredits(const TemporaryDirectory& dir) {
+    pipeAsText(dir);
+    dir.write("font.txt", sourceFileText("assets/obli-font.txt"));
+}
+// A small file whose header declares 100000 x 100000 pixels: ten gigabytes once decoded.
+void hugeDeclaredPng(const TemporaryDirectory& dir) {
+    std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&file](const char* type, std::vector<std::uint8_t> data) {
+        const auto bigEndian = [&file](std::uint32_t value) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                file.push_back(static_cast<std::uint8_t>(value >> shift));
+        };
+        bigEndian(static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        file.insert(file.end(), typed.begin(), typed.end());
+        bigEndian(static_cast<std::uint32_t>(::crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    chunk("IHDR", {0, 0x01, 0x86, 0xA0, 0, 0x01, 0x86, 0xA0, 8, 3, 0, 0, 0});
+    chunk("PLTE", {0, 0, 0, 255, 255, 255});
+    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    chunk("IEND", {});
+    dir.write("in.png", file);
+}
 
 void greyPicture(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 2, 2, 8, greyPalette(16), {1, 2, 3, 4});
@@ -282,6 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
             "Setting32768", noInput, {"settings", "@out.set", "32768"}, "cannot round to a 16-bit integer"},
         Refusal{
             "Setting65535", noInput, {"settings", "@out.set", "65535"}, "cannot round to a 16-bit integer"},
+        Refusal{"SettingWithLettersAfterTheNumber",
+                noInput,
+                {"settings", "@out.set", "500abc"},
+                "must be a finite number, not '500abc'"},
         Refusal{"Setting1e9", noInput, {"settings", "@out.set", "1e9"}, "\"Overflow\""},
         Refusal{"Setting32767AndAHalf", noInput, {"settings", "@out.set", "32767.5"}, "from -32768 to 32767"},
         Refusal{"PictureGivenAsFont",
@@ -310,7 +344,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PipeGivenAsPicture",
                 pipeAsPicture,
                 {"bsv2png", "@in.bsv", "@out.png"},
-                "in.bsv: is a named pipe"}),
+                "in.bsv: is a named pipe, not a file; put the file itself there"},
+        Refusal{"PipeGivenAsPng",
+                pipeAsPng,
+                {"png2bsv", "@in.png", "@out.bsv"},
+                "in.png: is a named pipe, not a file; put the file itself there"},
+        Refusal{"PipeGivenAsGlyphSheet",
+                pipeAsText,
+                {"font", "@in.txt", "@out.fnt"},
+                "in.txt: is a named pipe, not a file; put the file itself there"},
+        Refusal{"PipeGivenAsCredits",
+                pipeAsCredits,
+                {"credits", "@in.txt", "@font.txt"},
+                "in.txt: is a named pipe, not a file; put the file itself there"},
+        Refusal{"PipeGivenAsTune",
+                pipeAsText,
+                {"tune", "@in.txt"},
+                "in.txt: is a named pipe, not a file; put the file itself there"},
+        Refusal{
+            "PngDeclaringMorePixelsThanTheScreen",
+            hugeDeclaredPng,
+            {"png2bsv", "@in.png", "@out.bsv"},
+            "in.png: is 100000 x 100000 pixels, more than the whole screen holds; the intro shows a picture "
+            "of at most 440 x 380 pixels"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,6 +468,49 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{
                           "Settings", noInput, {"settings", "@out", "25"}, std::vector<std::uint8_t>(96, 0)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// --force replaces a regular file only: a device node, a named pipe, or a link to either is
+// refused as it is, and left as it was (/dev/null given as the output to "just check").
+TEST_P(AssetToolForce, NeverReplacesADeviceOrAPipeEvenWhenForced) {
+    const ForceCase& c = GetParam();
+    const TemporaryDirectory dir;
+    c.prepare(dir);
+    const bool nodeMade = ::mknod((dir / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+    ASSERT_TRUE(nodeMade || errno == EPERM) << std::strerror(errno);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("device", dir / "link-to-device");
+    std::filesystem::create_symlink("pipe", dir / "link-to-pipe");
+    struct Node {
+        const char* name;
+        const char* kind;
+        bool needsNode;
+    };
+    const Node nodes[] = {{"device", "a character device", true},
+                          {"pipe", "a pipe", false},
+                          {"link-to-device", "a character device", true},
+                          {"link-to-pipe", "a pipe", false}};
+    const std::vector<std::string> before = fileNamesIn(dir.path());
+    for (const Node& node : nodes) {
+        if (node.needsNode && !nodeMade) continue;  // mknod is not permitted here
+        std::vector<std::string> arguments = resolved(dir, c.arguments);
+        std::replace(arguments.begin(), arguments.end(), (dir / "out").string(), (dir / node.name).string());
+        arguments.insert(arguments.begin() + 1, "--force");
+        const ToolRun run = runAssets(arguments);
+        EXPECT_EQ(run.exitStatus, 1) << node.name;
+        EXPECT_NE(run.errors.find(std::string(node.name) + " is " + node.kind +
+                                  ": give the name of a file to write"),
+                  std::string::npos)
+            << node.name << ": " << run.errors;
+        EXPECT_EQ(fileNamesIn(dir.path()), before) << node.name;
+    }
+    struct stat info {};
+    if (nodeMade) {
+        EXPECT_TRUE(::lstat((dir / "device").c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+    }
+    EXPECT_TRUE(::lstat((dir / "pipe").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link-to-device"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link-to-pipe"));
+}
 
 TEST(AssetToolSettings, WritesTwentyFiveRecordsWithTheValueInTheLast) {
     const TemporaryDirectory dir;

@@ -1,6 +1,7 @@
 #include "asset_tool_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 extern char** environ;
 
 namespace {
+
+constexpr int toolDeadlineMs = 60000;
 
 std::filesystem::path environmentPath(const char* name) {
     const char* value = std::getenv(name);
@@ -61,8 +64,16 @@ ToolRun runProgram(const std::filesystem::path& programPath, const std::vector<s
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    // A tool that waits for ever (on a pipe nobody writes into) is a failure, not a hung suite.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == toolDeadlineMs) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        usleep(1000);
+    }
     ToolRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = contentsOf(outputFile);

@@ -4,7 +4,7 @@
 //
 //   node browser_test.mjs WEB_DIR NATIVE_BIN_DIR
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, cpSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, cpSync, rmSync, writeFileSync, readFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -47,6 +47,12 @@ folder("nopicture", "mermer.bsv");
 folder("nofont", "obli.fnt");
 folder("nowasm", "zarizuda.wasm");
 folder("noscript", "zarizuda.js");
+// A script cut short, as an interrupted copy leaves it; a server that fails to send the settings
+// and one that refuses to send the font.
+const cutScript = join(folder("cutscript"), "zarizuda.js");
+writeFileSync(cutScript, readFileSync(cutScript).subarray(0, 20000));
+writeFileSync(join(folder("failedsettings"), "ruk.set.status"), "500");
+writeFileSync(join(folder("refusedfont"), "obli.fnt.status"), "403");
 
 function started(child, pattern) {
   children.push(child);
@@ -63,7 +69,7 @@ function started(child, pattern) {
   });
 }
 
-const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", join(scratch, "site")]);
+const server = spawn("python3", ["-u", new URL("status_server.py", import.meta.url).pathname, join(scratch, "site")]);
 const [, port] = await started(server, /port (\d+)/);
 const site = `http://127.0.0.1:${port}`;
 
@@ -375,6 +381,12 @@ try {
   const unstartable = [
     ["nowasm", `${site}/nowasm/index.html?autostart`, /zarizuda\.wasm could not be loaded \(HTTP 404\)/, /put zarizuda\.wasm beside this page/],
     ["noscript", `${site}/noscript/index.html`, /zarizuda\.js could not be loaded/, /put zarizuda\.js beside this page/],
+    ["a whole script", `${site}/cutscript/index.html?autostart`, /zarizuda\.js could not be run: .*SyntaxError/,
+      /build the page again with scripts\/build-web\.sh/],
+    ["a server that sends the settings", `${site}/failedsettings/index.html?autostart`,
+      /^ruk\.set could not be fetched \(HTTP 500\)$/, /let the server send ruk\.set/],
+    ["a server that sends the font", `${site}/refusedfont/index.html?autostart`,
+      /^obli\.fnt could not be fetched \(HTTP 403\)$/, /let the server send obli\.fnt/],
     ["file://", `file://${join(scratch, "site", "demo")}/index.html?autostart`, /opened from a file/, /serve this folder over HTTP/],
   ];
   for (const [name, url, what, todo] of unstartable) {

@@ -4,15 +4,7 @@
 # Usage: site_files_test.sh SITE_DIR
 set -euo pipefail
 site="$1"
-expected="index.html
-mermer.bsv
-obli.fnt
-retrace-clock.js
-ruk.html
-ruk.set
-zarizuda-page.js
-zarizuda.js
-zarizuda.wasm"
+expected="$(LC_ALL=C sort "$(dirname "$0")/../../web/site-files.txt")"
 actual="$(cd "$site" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)"
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: the site folder $site differs from what a server should send:" >&2

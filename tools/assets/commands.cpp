@@ -145,7 +145,7 @@ int sheetToFont(const CommandLine& line) {
     refuseOtherKind(
         input(line), "a glyph sheet text",
         "font takes the glyphs written as text (see --help); font2png shows a font file as a PNG");
-    const std::vector<std::uint8_t> text = readWholeFile(input(line), largestFontSheet, "a font sheet");
+    const std::vector<std::uint8_t> text = readTextSource(input(line), largestFontSheet, "a font sheet");
     const GlyphSet font = parseFontSheet(
         std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input(line));
     writeResult(line, wrapMemoryImage(encodeFontData(font)),

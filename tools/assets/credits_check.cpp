@@ -31,7 +31,7 @@ std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
 // the font command would build it.
 BitmapFont fontFrom(const std::string& name) {
     const std::vector<std::uint8_t> bytes =
-        readWholeFile(name, largestFontSheet, "a font file or glyph sheet");
+        readTextSource(name, largestFontSheet, "a font file or glyph sheet");
     if (!bytes.empty() && bytes[0] == MemoryImageFile::identifier) {
         try {
             return loadFont(name);
@@ -201,7 +201,7 @@ private:
 int checkCreditsSource(const CommandLine& line) {
     const std::string& sourceName = line.operands[0];
     const std::vector<SourceLine> records = readCreditRecords(
-        textOf(readWholeFile(sourceName, largestMakerSource, "a credits source")), sourceName);
+        textOf(readTextSource(sourceName, largestMakerSource, "a credits source")), sourceName);
     CreditsChecker checker(sourceName, line.operands[1], fontFrom(line.operands[1]));
     for (const SourceLine& record : records) {
         if (checker.endSeen()) break;  // what follows the end is never shown

@@ -12,6 +12,7 @@
 #include "asset_error.h"
 #include "command_line.h"
 #include "commands.h"
+#include "interrupted_outputs.h"
 #include "numeric/error_stop.h"
 #include "numeric/memory_reserve.h"
 
@@ -33,6 +34,7 @@ int resourceFailure(std::string_view what) {
 int main(int argc, char** argv) {
     // First of all, while nothing else has taken memory: the reserve for the way out.
     if (!holdMemoryReserve()) return resourceFailure("out of memory");
+    removeInterruptedOutputs();
     try {
         const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (line.help) {

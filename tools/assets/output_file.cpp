@@ -1,8 +1,9 @@
 #include "output_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "asset_error.h"
+#include "numeric/file_causes.h"
+#include "numeric/file_descriptor.h"
 
 namespace {
 
@@ -23,85 +26,18 @@ std::string describe(const std::filesystem::path& path) { return path.string(); 
     throw AssetError(what + " " + describe(path) + ": " + reason);
 }
 
-// Files created here get the permissions a plain create would give them under the umask.
-mode_t permissionsForNewFile() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// A pipe a shell made (`<(...)`, /dev/stdin) lives on the kernel's pipe file system; a named one
+// on the file system of its folder, where nobody may ever come to write into it.
+bool isNamedPipe(int descriptor, const struct stat& info) {
+    struct statfs system {};
+    return S_ISFIFO(info.st_mode) && ::fstatfs(descriptor, &system) == 0 && system.f_type != PIPEFS_MAGIC;
 }
-
-void writeAll(int descriptor, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            failWithErrno("cannot write", path, errno);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-}
-
-[[noreturn]] void failToCreate(const std::filesystem::path& target, int error) {
-    if (error == EEXIST)
-        throw AssetError("output " + describe(target) + " exists; use --force to replace it");
-    failWithErrno("cannot create", target, error);
-}
-
-class TemporaryOutput {
-public:
-    explicit TemporaryOutput(const std::filesystem::path& target) {
-        const auto directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        name_ = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-        descriptor_ = ::mkstemp(name_.data());
-        if (descriptor_ < 0) failWithErrno("cannot create a temporary file next to", target, errno);
-    }
-    ~TemporaryOutput() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        if (!committed_) ::unlink(name_.c_str());
-    }
-    TemporaryOutput(const TemporaryOutput&) = delete;
-    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-    void write(std::span<const std::uint8_t> bytes, const std::filesystem::path& target) {
-        writeAll(descriptor_, bytes, target);
-        if (::fchmod(descriptor_, permissionsForNewFile()) != 0)
-            failWithErrno("cannot set permissions of", target, errno);
-        const int result = ::close(descriptor_);
-        descriptor_ = -1;
-        if (result != 0) failWithErrno("cannot write", target, errno);
-    }
-
-    const std::string& name() const { return name_; }
-
-    // rename(2) replaces whatever is there; renameat2 with RENAME_NOREPLACE fails instead, in
-    // one step, so a file made since refuseExistingOutput looked is never replaced. Where the
-    // file system cannot do that, link(2) is just as exclusive.
-    void moveTo(const std::filesystem::path& target, bool replaceExisting) {
-        if (replaceExisting) {
-            if (::rename(name_.c_str(), target.c_str()) != 0) failWithErrno("cannot replace", target, errno);
-        } else if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno != EINVAL && errno != ENOSYS) failToCreate(target, errno);
-            if (::link(name_.c_str(), target.c_str()) != 0) failToCreate(target, errno);
-            ::unlink(name_.c_str());
-        }
-        committed_ = true;
-    }
-
-private:
-    std::string name_;
-    int descriptor_ = -1;
-    bool committed_ = false;
-};
-
-}  // namespace
-
-namespace {
 
 class InputFile {
 public:
+    // Opened without waiting for a writer: a named pipe is refused at once, not read.
     explicit InputFile(const std::filesystem::path& path) : path_(path) {
-        descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor_ = openWithoutWaiting(path.c_str(), O_RDONLY);
         if (descriptor_ < 0) failWithErrno("cannot open", path, errno);
     }
     ~InputFile() { ::close(descriptor_); }
@@ -112,6 +48,11 @@ public:
         struct stat info {};
         if (::fstat(descriptor_, &info) != 0) failWithErrno("cannot read", path_, errno);
         if (S_ISDIR(info.st_mode)) throw AssetError("cannot read " + describe(path_) + ": it is a directory");
+        if (isNamedPipe(descriptor_, info))
+            throw AssetError(describe(path_) + ": " + notAPlainFileProblem(info.st_mode) +
+                             "; put the file itself there");
+        // What is left (a file, a shell's pipe, a device) is read as it comes.
+        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
         return info;
     }
     // Up to `count` bytes, fewer where the file ends.
@@ -164,6 +105,15 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::
     return bytes;
 }
 
+std::vector<std::uint8_t> readTextSource(const std::filesystem::path& path, std::uintmax_t largest,
+                                         const std::string& kind) {
+    std::vector<std::uint8_t> bytes = readWholeFile(path, largest, kind);
+    constexpr std::uint8_t byteOrderMark[] = {0xEF, 0xBB, 0xBF};
+    if (bytes.size() >= 3 && std::equal(std::begin(byteOrderMark), std::end(byteOrderMark), bytes.begin()))
+        bytes.erase(bytes.begin(), bytes.begin() + 3);
+    return bytes;
+}
+
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t count) {
     try {
         InputFile file(path);
@@ -181,22 +131,4 @@ void refuseOutputOverInput(const std::filesystem::path& output, const std::files
     if (outputInfo.st_dev == inputInfo.st_dev && outputInfo.st_ino == inputInfo.st_ino)
         throw AssetError("output " + describe(output) + " is the input " + describe(input) +
                          " itself; give the output another name");
-}
-
-void refuseExistingOutput(const std::filesystem::path& path, bool replaceExisting) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    if (!std::filesystem::exists(status)) return;
-    if (std::filesystem::is_directory(status))
-        throw AssetError("output " + describe(path) + " is a directory");
-    if (!replaceExisting) throw AssetError("output " + describe(path) + " exists; use --force to replace it");
-}
-
-void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                     bool replaceExisting, const OutputCheck& check) {
-    refuseExistingOutput(path, replaceExisting);
-    TemporaryOutput temporary(path);
-    temporary.write(bytes, path);
-    if (check) check(temporary.name());
-    temporary.moveTo(path, replaceExisting);
 }

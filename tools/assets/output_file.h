@@ -1,12 +1,13 @@
 #pragma once
-// Reading an input whole, and writing an output so that it appears complete or not at all.
+// Reading an input whole; outputs are written whole by the tools' common writer.
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "output_writer.h"
 
 // The largest input each command reads: a memory-image file holds at most 65535 data bytes after
 // its 7-byte header, with room for an end-of-file mark; a font sheet of the largest cells the
@@ -23,10 +24,15 @@ inline constexpr std::uintmax_t largestPng = std::uintmax_t{16} << 20;
 // to its reader, which says why.
 void refuseLargerThan(const std::filesystem::path& path, std::uintmax_t largest, const std::string& kind);
 
-// The input whole; one larger than `largest` bytes is refused before it is read, or (a pipe, a
-// device) as soon as more than that has come.
+// The input whole; one larger than `largest` bytes is refused before it is read, or (a shell's
+// pipe, a device) as soon as more than that has come. A named pipe is refused before it is read.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::uintmax_t largest,
                                         const std::string& kind);
+
+// A text the maker edits, as readWholeFile reads it, without the UTF-8 byte-order mark that
+// some editors put at its start.
+std::vector<std::uint8_t> readTextSource(const std::filesystem::path& path, std::uintmax_t largest,
+                                         const std::string& kind);
 
 // At most `count` bytes from the start of the file; empty when it cannot be read.
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t count);
@@ -34,15 +40,3 @@ std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::
 // Refuses an output that is the input itself, through any path (the same device and inode),
 // whether replacing is allowed or not.
 void refuseOutputOverInput(const std::filesystem::path& output, const std::filesystem::path& input);
-
-// Refuses, before any work is done, to replace an existing file unless replacing is allowed.
-void refuseExistingOutput(const std::filesystem::path& path, bool replaceExisting);
-
-// Looks at the finished temporary file before it takes the output's name; throws to refuse it.
-using OutputCheck = std::function<void(const std::filesystem::path& temporary)>;
-
-// Writes through a temporary file in the output's own directory, runs the check on it and moves
-// it into place, so a reader never sees half a file. Without replaceExisting the move itself
-// refuses an output that exists, one made after the first look included.
-void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                     bool replaceExisting, const OutputCheck& check = {});

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "asset_error.h"
+#include "display/display_surface.h"
+#include "display/picture_step.h"
+#include "indexed_png_writer.h"
 #include "output_file.h"
 #include "png_callbacks.h"
 
@@ -17,7 +20,6 @@ namespace {
 struct PngContext {
     std::span<const std::uint8_t> input;
     std::size_t readPosition = 0;
-    std::vector<std::uint8_t>* output = nullptr;
     char message[pngMessageCapacity] = {};
 };
 
@@ -44,8 +46,23 @@ struct DecodedPng {
     std::vector<png_bytep> rows;
 };
 
+// What the header declares, looked at before anything is decoded: a picture of more pixels than
+// the whole screen is never shown, and one of 100000 x 100000 would not fit in memory. One within
+// that is decoded, and the picture's own check says what of it the intro cannot take.
+constexpr int pictureRoomWidth = DisplaySurface::width - picturePosition.x;
+constexpr int pictureRoomHeight = DisplaySurface::height - picturePosition.y;
+
+struct DeclaredSize {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool canBeShown() const {
+        return std::uint64_t{width} * height <=
+               std::uint64_t{DisplaySurface::width} * std::uint64_t{DisplaySurface::height};
+    }
+};
+
 // Returns false with context.message set when libpng gives up on the file.
-bool decodePng(PngContext& context, DecodedPng& decoded) {
+bool decodePng(PngContext& context, DecodedPng& decoded, DeclaredSize& declared) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, keepPngErrorAndJump<PngContext>,
                                              ignorePngWarning);
     if (png == nullptr) return false;
@@ -57,7 +74,8 @@ bool decodePng(PngContext& context, DecodedPng& decoded) {
     png_set_read_fn(png, &context, readFromContext);
     png_read_info(png, info);
     decoded.colourType = png_get_color_type(png, info);
-    if (decoded.colourType == PNG_COLOR_TYPE_PALETTE) {
+    declared = {png_get_image_width(png, info), png_get_image_height(png, info)};
+    if (decoded.colourType == PNG_COLOR_TYPE_PALETTE && declared.canBeShown()) {
         decoded.image = IndexedImage(static_cast<int>(png_get_image_width(png, info)),
                                      static_cast<int>(png_get_image_height(png, info)));
         png_colorp entries = nullptr;
@@ -79,33 +97,6 @@ bool decodePng(PngContext& context, DecodedPng& decoded) {
     return true;
 }
 
-bool encodePng(PngContext& context, const IndexedImage& image, std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context,
-                                              keepPngErrorAndJump<PngContext>, ignorePngWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &context, appendPngOutput<PngContext>, flushNothing);
-    const int bitDepth = image.palette.size() <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color entries[256];
-    for (std::size_t i = 0; i < image.palette.size(); ++i) {
-        entries[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue};
-    }
-    png_set_PLTE(png, info, entries, static_cast<int>(image.palette.size()));
-    png_write_info(png, info);
-    png_set_packing(png);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {
@@ -117,7 +108,14 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
     PngContext context;
     context.input = bytes;
     DecodedPng decoded;
-    if (!decodePng(context, decoded)) throw AssetError(name + " is a malformed PNG file: " + context.message);
+    DeclaredSize declared;
+    if (!decodePng(context, decoded, declared))
+        throw AssetError(name + " is a malformed PNG file: " + context.message);
+    if (!declared.canBeShown())
+        throw AssetError(
+            name + ": is " + std::to_string(declared.width) + " x " + std::to_string(declared.height) +
+            " pixels, more than the whole screen holds; the intro " + "shows a picture of at most " +
+            std::to_string(pictureRoomWidth) + " x " + std::to_string(pictureRoomHeight) + " pixels");
     if (decoded.colourType != PNG_COLOR_TYPE_PALETTE) {
         throw AssetError(name + " is not an indexed PNG (colour type " + colourTypeName(decoded.colourType) +
                          "); save it with a palette");
@@ -131,14 +129,14 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedImage& image) {
         throw AssetError("a PNG palette holds 1 to 256 colours");
     const auto highest = std::max_element(image.pixels.begin(), image.pixels.end());
     if (*highest >= image.palette.size()) throw AssetError("a pixel index lies outside the palette");
+    // 4 bits a pixel for up to 16 colours, 8 otherwise.
+    const bool fourBits = image.palette.size() <= 16;
+    std::vector<std::uint8_t> packed;
+    if (fourBits) packFourBitRows(image.pixels, image.width, image.height, packed);
     std::vector<std::uint8_t> encoded;
-    PngContext context;
-    context.output = &encoded;
-    // libpng takes non-const row pointers but only reads them when writing.
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    auto* base = const_cast<std::uint8_t*>(image.pixels.data());
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = base + y * static_cast<std::size_t>(image.width);
-    if (!encodePng(context, image, rows))
-        throw AssetError(std::string("cannot encode the PNG: ") + context.message);
+    writeIndexedPng(
+        {image.width, image.height, fourBits ? 4 : 8, image.palette,
+         fourBits ? std::span<const std::uint8_t>(packed) : std::span<const std::uint8_t>(image.pixels)},
+        PngEffort::Smallest, encoded);
     return encoded;
 }

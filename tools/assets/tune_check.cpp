@@ -145,7 +145,7 @@ private:
 
 int checkTuneSource(const CommandLine& line) {
     const std::string& sourceName = line.operands[0];
-    const std::vector<std::uint8_t> bytes = readWholeFile(sourceName, largestMakerSource, "a tune source");
+    const std::vector<std::uint8_t> bytes = readTextSource(sourceName, largestMakerSource, "a tune source");
     const std::vector<SourceLine> phrases = readTunePhrases(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sourceName);
     TuneChecker checker(sourceName);

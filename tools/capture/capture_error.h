@@ -2,8 +2,6 @@
 // A fault of the capture tool itself (an output that cannot be written, ffmpeg missing or
 // failing), as opposed to the intro's own error stop.
 
-#include <stdexcept>
+#include "tool_error.h"
 
-struct CaptureError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using CaptureError = ToolError;

@@ -4,8 +4,8 @@
 
 #include "frame_files.h"
 #include "intro/intro_sequence.h"
+#include "output_writer.h"
 #include "platform/virtual/virtual_platform.h"
-#include "replacing_file.h"
 #include "video_recorder.h"
 #include "wav_encoder.h"
 
@@ -43,8 +43,8 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
     if (options.framesDirectory)
         outputs.frames = std::make_unique<FrameFiles>(*options.framesDirectory, options.every);
     // Made now, so that an audio path that cannot be written fails before the run, not after it.
-    std::unique_ptr<TemporaryNeighbour> audio;
-    if (options.audioFile) audio = std::make_unique<TemporaryNeighbour>(*options.audioFile);
+    std::unique_ptr<TemporaryOutput> audio;
+    if (options.audioFile) audio = std::make_unique<TemporaryOutput>(*options.audioFile);
 
     VirtualPlatformOptions platformOptions;
     platformOptions.startHundredths = startHundredths;
@@ -60,9 +60,10 @@ int runCapture(const CaptureOptions& options, std::int64_t startHundredths) {
     const int status = runIntroUntilItEnds(platform, options.gameArguments);
 
     if (audio) {
-        audio->writeAndClose(encodeWav(platform.samples(), sampleRate));
-        audio->renameOverTarget();
+        audio->write(encodeWav(platform.samples(), sampleRate));
+        audio->commit();
     }
     if (outputs.video) outputs.video->finish(platform.samples(), sampleRate);
+    if (outputs.frames) outputs.frames->removeEarlierFrames();
     return status;
 }

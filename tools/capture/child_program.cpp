@@ -1,6 +1,7 @@
 #include "child_program.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "capture_error.h"
+#include "interrupted_outputs.h"
 
 extern char** environ;
 
@@ -45,7 +47,20 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // No signal may come between the start and the holding; the child starts with our own mask.
+    sigset_t interrupting;
+    sigset_t previous;
+    sigemptyset(&interrupting);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupting, signal);
+    ::pthread_sigmask(SIG_BLOCK, &interrupting, &previous);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &previous);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (result == 0) heldPlace_ = holdHelperProgram(pid_);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         pid_ = -1;
@@ -57,6 +72,7 @@ ChildProgram::~ChildProgram() {
     if (pid_ < 0) return;
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
+    releaseHelperProgram(heldPlace_);
 }
 
 int ChildProgram::wait() {
@@ -66,6 +82,8 @@ int ChildProgram::wait() {
             throw CaptureError(std::string("cannot wait for a helper program: ") + std::strerror(errno));
     }
     pid_ = -1;
+    releaseHelperProgram(heldPlace_);
+    heldPlace_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
 }

@@ -28,4 +28,5 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int heldPlace_ = -1;  // stopped by a signal that ends the tool
 };

@@ -16,8 +16,6 @@ public:
                                          const FramePalette& palette);
 
 private:
-    void packRows(std::span<const std::uint8_t> attributes, int width, int height);
-
     std::vector<std::uint8_t> packed_;
     std::vector<std::uint8_t> output_;
 };

@@ -12,6 +12,7 @@
 #include "capture_error.h"
 #include "capture_options.h"
 #include "capture_session.h"
+#include "interrupted_outputs.h"
 #include "numeric/memory_reserve.h"
 #include "output_checks.h"
 #include "platform/posix/time_of_day.h"
@@ -85,6 +86,7 @@ int capture(int argc, char** argv) {
 int main(int argc, char** argv) {
     // First of all, while nothing else has taken memory: the reserve for the way out.
     if (!holdMemoryReserve()) return resourceFailure("out of memory");
+    removeInterruptedOutputs();
     try {
         return capture(argc, argv);
     } catch (const std::bad_alloc&) {

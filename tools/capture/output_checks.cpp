@@ -6,18 +6,12 @@
 #include <cerrno>
 #include <string_view>
 
+#include "frame_files.h"
+#include "output_writer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
 
 // What the path names, through links; false when there is nothing there yet (or it cannot be
 // reached, which the writer then reports).
@@ -44,29 +38,27 @@ void refuseOverRunFiles(const fs::path& output, const fs::path& directory) {
 void refuseAllButAFile(const char* option, const fs::path& output) {
     struct stat info {};
     if (statusOf(output, info) && !S_ISREG(info.st_mode))
-        throw UsageError(std::string(option) + " " + output.string() + " is " + kindOf(info.st_mode) +
+        throw UsageError(std::string(option) + " " + output.string() + " is " + fileKind(info.st_mode) +
                          ": give the name of a file to write");
 }
 
-// A frame's name as the tool writes it: frame-, at least six digits, .png.
-bool isFrameName(std::string_view name) {
-    constexpr std::string_view prefix = "frame-";
-    constexpr std::string_view suffix = ".png";
-    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
-    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return digits.size() >= 6 &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+// This run's sound or video, written into the frames' folder as the README's example does.
+bool isThisRunsOutput(const fs::path& file, const CaptureOptions& options) {
+    for (const auto& output : {options.audioFile, options.videoFile})
+        if (output && fs::weakly_canonical(*output) == fs::weakly_canonical(file)) return true;
+    return false;
 }
 
-// A folder the tool made, or that holds only frames (of an earlier run).
-void refuseAllButAFramesFolder(const fs::path& folder) {
+// A folder the tool made, or that holds only its outputs (of an earlier run).
+void refuseAllButAFramesFolder(const fs::path& folder, const CaptureOptions& options) {
     struct stat info {};
     if (!statusOf(folder, info)) return;
     if (!S_ISDIR(info.st_mode))
-        throw UsageError("--frames " + folder.string() + " is " + kindOf(info.st_mode) + ": give a folder");
+        throw UsageError("--frames " + folder.string() + " is " + fileKind(info.st_mode) + ": give a folder");
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || entry.is_symlink() || !isFrameName(name))
+        const bool own = FrameFiles::isFrameName(name) || isThisRunsOutput(entry.path(), options);
+        if (!entry.is_regular_file() || entry.is_symlink() || !own)
             throw UsageError("--frames " + folder.string() + " holds " + name +
                              ", which is not a frame: give a new folder, or one of frames only");
     }
@@ -84,7 +76,7 @@ void refuseForeignOutputs(const CaptureOptions& options) {
         refuseOverRunFiles(*options.videoFile, directory);
         refuseAllButAFile("--video", *options.videoFile);
     }
-    if (options.framesDirectory) refuseAllButAFramesFolder(*options.framesDirectory);
+    if (options.framesDirectory) refuseAllButAFramesFolder(*options.framesDirectory, options);
 }
 
 std::string pathProblem(const fs::path& path, std::error_code error) {

@@ -2,7 +2,8 @@
 // What the capture tool will not write over, found before the run: it replaces only what is its
 // own output. An existing output that is not a regular file (a device, a pipe, a socket, a folder,
 // or a link to one) is refused rather than written into, frames go only into a folder that is new
-// or holds nothing but frames, and no output may be one of the intro's run files.
+// or holds nothing but frames and this run's other outputs, and no output may be one of the intro's run
+// files.
 
 #include <filesystem>
 #include <string>

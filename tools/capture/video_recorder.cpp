@@ -1,6 +1,8 @@
 #include "video_recorder.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,11 +36,24 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments) {
+// ffmpeg says little of why it failed; a file it was writing that reached the session's size limit
+// is the likeliest cause, and the one a maker can change.
+[[noreturn]] void failedEncoder(int status, const std::string& doing, const std::filesystem::path& target,
+                                const std::filesystem::path& written) {
+    struct rlimit limit {};
+    struct stat info {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        ::stat(written.c_str(), &info) == 0 && static_cast<rlim_t>(info.st_size) >= limit.rlim_cur)
+        failWithSystemError("write", target, EFBIG);
+    throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") " + doing + " for " +
+                       target.string());
+}
+
+void runToSuccess(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& target, const std::filesystem::path& written) {
     ChildProgram muxer(ffmpeg, arguments);
     const int status = muxer.wait();
-    if (status != 0)
-        throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") making the video");
+    if (status != 0) failedEncoder(status, "making the video", target, written);
 }
 
 // The surface as it is, or scaled by nearest neighbour and centred in a larger frame. A scaled
@@ -124,22 +139,24 @@ void VideoRecorder::addFrame(std::span<const std::uint8_t> attributes, const Fra
 void VideoRecorder::finish(std::span<const std::int16_t> samples, int sampleRate) {
     closeEncoderInput();
     const int status = encoder_->wait();
-    if (status != 0)
-        throw CaptureError("ffmpeg failed (status " + std::to_string(status) + ") encoding the frames");
+    if (status != 0) failedEncoder(status, "encoding the frames", target_, pictureOnly_.path());
 
-    TemporaryNeighbour sound(target_, ".wav");
-    sound.writeAndClose(encodeWav(samples, sampleRate));
-    TemporaryNeighbour finished(target_, ".mp4");
+    TemporaryOutput sound(target_, ".wav");
+    sound.write(encodeWav(samples, sampleRate));
+    sound.close();
+    TemporaryOutput finished(target_, ".mp4");
     std::vector<std::string> inputs{"-i", pictureOnly_.path().string()};
     std::vector<std::string> streams{"-map", "0:v", "-c:v", "copy"};
     if (!samples.empty()) {
         inputs.insert(inputs.end(), {"-i", sound.path().string()});
         streams.insert(streams.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "160k"});
     }
-    runToSuccess(ffmpeg_, joined({quietOverwrite(),
-                                  inputs,
-                                  streams,
-                                  exactOutput(),
-                                  {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}));
-    finished.renameOverTarget();
+    runToSuccess(ffmpeg_,
+                 joined({quietOverwrite(),
+                         inputs,
+                         streams,
+                         exactOutput(),
+                         {"-movflags", "+faststart", "-f", "mp4", finished.path().string()}}),
+                 target_, finished.path());
+    finished.commit();
 }

@@ -15,7 +15,7 @@
 #include "capture_options.h"
 #include "child_program.h"
 #include "frame_palette.h"
-#include "replacing_file.h"
+#include "output_writer.h"
 
 class VideoRecorder {
 public:
@@ -37,7 +37,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path ffmpeg_;
     std::vector<std::uint8_t> rgb_;
-    TemporaryNeighbour pictureOnly_;
+    TemporaryOutput pictureOnly_;
     std::unique_ptr<ChildProgram> encoder_;
     int encoderInput_ = -1;
 };
