@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <fcntl.h>
@@ -47,26 +48,47 @@ int openProgram(const std::string& path) {
     refuseProgram(programOpenCause(path, errno));
 }
 
-bool runnableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The program loader an ELF program names must be there to be run; it is not looked into.
-void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table, const std::string& path) {
+// The program loader an ELF program names must be there to be run; it is not looked into. The
+// problem with it, or none.
+std::optional<StopCause> loaderProblem(const FileDescriptor& file, const ProgramHeaderTable& table,
+                                       const std::string& path) {
     const auto entries = readAt(file, table.offset, table.entrySize * table.count);
-    if (entries.size() < table.entrySize * table.count) refuseProgram(damagedProgram(path));
+    if (entries.size() < table.entrySize * table.count) return damagedProgram(path);
     for (std::size_t i = 0; i < table.count; ++i) {
         const auto entry =
             std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
-        const auto loader = loaderNameOf(entry);
+        const auto loader = loaderNameOf(entry, table.narrow);
         if (!loader) continue;
-        if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram(damagedProgram(path));
+        if (loader->size < 2 || loader->size > PATH_MAX) return damagedProgram(path);
         const auto name = readAt(file, loader->offset, loader->size);
-        if (name.size() != loader->size || name.back() != '\0') refuseProgram(damagedProgram(path));
-        if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram(loaderCause(path, name));
-        return;
+        if (name.size() != loader->size || name.back() != '\0') return damagedProgram(path);
+        if (!whyNotRunnable(std::string(name.begin(), name.end() - 1)).empty())
+            return loaderCause(path, name);
+        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// Why an interpreter that a "#!" line names, at the given depth of the chain, cannot be run, in
+// words that follow its name ("which does not exist"); empty when it can. The kernel follows its
+// own "#!" line and its program loader as it does the game's.
+std::string interpreterProblem(const std::string& interpreter, int depth) {
+    if (auto why = whyNotRunnable(interpreter); !why.empty()) return why;
+    const int fd = retryInterrupted(
+        [&] { return ::open(interpreter.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) return "which cannot be read";
+    const FileDescriptor file(fd);
+    const auto head = readAt(file, 0, programHeadBytes);
+    if (const auto next = scriptInterpreter(head)) {
+        if (depth >= deepestInterpreterChain)
+            return "which is a script itself, one more than the kernel follows";
+        const auto problem = interpreterProblem(*next, depth + 1);
+        return problem.empty() ? problem : "which is a script whose #! line names " + *next + ", " + problem;
+    }
+    const auto table = elfForThisMachine(head);
+    if (!table) return "which " + formatCause(interpreter, head).problem;
+    if (const auto loader = loaderProblem(file, *table, interpreter)) return "which " + loader->problem;
+    return "";
 }
 
 }  // namespace
@@ -77,14 +99,32 @@ static void checkProgramAt(const std::string& path) {
 
     const auto head = readAt(file, 0, programHeadBytes);
     if (const auto interpreter = scriptInterpreter(head)) {
-        // One level: the interpreter must be there to be run; what it is made of is its own affair.
-        if (!runnableFile(*interpreter)) refuseProgram(interpreterCause(path, *interpreter));
+        const auto problem = interpreterProblem(*interpreter, 1);
+        if (!problem.empty()) refuseProgram(interpreterCause(path, *interpreter, problem));
         return;
     }
     const auto table = elfForThisMachine(head);
     if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
-    checkLoader(file, *table, path);
+    if (auto problem = loaderProblem(file, *table, path)) refuseProgram(std::move(*problem));
 }
+
+namespace {
+
+// Why the exec failed. The kernel said only a number; the game may have changed since the check
+// (a folder, a pipe or an empty file put in its place), so the check, run again, says it in its
+// words where it can.
+StopCause causeOfFailedExec(const std::string& path, int error) {
+    if (error != E2BIG && error != ENOMEM) {
+        try {
+            checkGameProgram(path);
+        } catch (const ErrorStop& stop) {
+            if (stop.cause()) return *stop.cause();
+        }
+    }
+    return execFailureCause(path, error);
+}
+
+}  // namespace
 
 int execGameProgram(const std::vector<std::string>& arguments, const std::string& path) {
     std::vector<char*> argv;
@@ -108,6 +148,7 @@ int execGameProgram(const std::vector<std::string>& arguments, const std::string
         second = "- bad environment on exec";
     }
     writeToStandardOutput(std::string("\r\n") + first + "\r\n" + second + "\r\n");
+    writeCauseLine(causeLine(causeOfFailedExec(path, error), currentFolder()));
     return 255;
 }
 
