@@ -74,38 +74,48 @@ std::optional<StopCause> loaderProblem(const FileDescriptor& file, const Program
 // own "#!" line and its program loader as it does the game's.
 std::string interpreterProblem(const std::string& interpreter, int depth) {
     if (auto why = whyNotRunnable(interpreter); !why.empty()) return why;
-    const int fd = retryInterrupted(
-        [&] { return ::open(interpreter.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) return "which cannot be read";
-    const FileDescriptor file(fd);
-    const auto head = readAt(file, 0, programHeadBytes);
-    if (const auto next = scriptInterpreter(head)) {
-        if (depth >= deepestInterpreterChain)
-            return "which is a script itself, one more than the kernel follows";
-        const auto problem = interpreterProblem(*next, depth + 1);
-        return problem.empty() ? problem : "which is a script whose #! line names " + *next + ", " + problem;
+    std::optional<std::string> next;
+    {
+        const int fd = retryInterrupted(
+            [&] { return ::open(interpreter.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) stopWithError(errors::tooManyFiles);
+        if (fd < 0) return "";  // one that may be run and not read (mode 711) is the kernel's to judge
+        const FileDescriptor file(fd);
+        const auto head = readAt(file, 0, programHeadBytes);
+        next = scriptInterpreter(head);
+        if (!next) {
+            const auto table = elfForThisMachine(head);
+            if (!table) return "which " + formatCause(interpreter, head).problem;
+            if (const auto loader = loaderProblem(file, *table, interpreter))
+                return "which " + loader->problem;
+            return "";
+        }
     }
-    const auto table = elfForThisMachine(head);
-    if (!table) return "which " + formatCause(interpreter, head).problem;
-    if (const auto loader = loaderProblem(file, *table, interpreter)) return "which " + loader->problem;
-    return "";
+    // Its descriptor is closed by now: a chain holds one open at a time, as the game's check does.
+    if (depth >= deepestInterpreterChain) return "which is a script itself, one more than the kernel follows";
+    const auto problem = interpreterProblem(*next, depth + 1);
+    return problem.empty() ? problem : "which is a script whose #! line names " + *next + ", " + problem;
 }
 
 }  // namespace
 
 static void checkProgramAt(const std::string& path) {
-    const FileDescriptor file(openProgram(path));
-    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram(unfitProgram(path));
-
-    const auto head = readAt(file, 0, programHeadBytes);
-    if (const auto interpreter = scriptInterpreter(head)) {
-        const auto problem = interpreterProblem(*interpreter, 1);
-        if (!problem.empty()) refuseProgram(interpreterCause(path, *interpreter, problem));
-        return;
+    std::optional<std::string> interpreter;
+    {
+        const FileDescriptor file(openProgram(path));
+        if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0)
+            refuseProgram(unfitProgram(path));
+        const auto head = readAt(file, 0, programHeadBytes);
+        interpreter = scriptInterpreter(head);
+        if (!interpreter) {
+            const auto table = elfForThisMachine(head);
+            if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
+            if (auto problem = loaderProblem(file, *table, path)) refuseProgram(std::move(*problem));
+            return;
+        }
     }
-    const auto table = elfForThisMachine(head);
-    if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
-    if (auto problem = loaderProblem(file, *table, path)) refuseProgram(std::move(*problem));
+    const auto problem = interpreterProblem(*interpreter, 1);
+    if (!problem.empty()) refuseProgram(interpreterCause(path, *interpreter, problem));
 }
 
 namespace {
