@@ -38,10 +38,13 @@ std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offse
     return bytes;
 }
 
+// The game opened for reading; -1 for one that this user may run and not read (mode 711), which
+// the kernel starts all the same: there is nothing to look into then.
 int openProgram(const std::string& path) {
     const int fd =
         retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd >= 0) return fd;
+    if (errno == EACCES && whyNotRunnable(path).empty()) return -1;
     if (errno == ENOENT) stopWithError(errors::fileNotFound, programOpenCause(path, ENOENT));
     if (errno == ENOTDIR) stopWithError(errors::pathNotFound, programOpenCause(path, ENOTDIR));
     if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
@@ -102,7 +105,9 @@ std::string interpreterProblem(const std::string& interpreter, int depth) {
 static void checkProgramAt(const std::string& path) {
     std::optional<std::string> interpreter;
     {
-        const FileDescriptor file(openProgram(path));
+        const int fd = openProgram(path);
+        if (fd < 0) return;
+        const FileDescriptor file(fd);
         if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0)
             refuseProgram(unfitProgram(path));
         const auto head = readAt(file, 0, programHeadBytes);

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
 #include "support/kernel_exec.h"
 #include "support/temporary_directory.h"
@@ -416,6 +417,27 @@ TEST_P(HandOffAfterALateChange, WritesTheRunTimeErrorWithACauseLine) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, HandOffAfterALateChange, ::testing::ValuesIn(lateChanges),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Mode 711: the kernel starts a program this user may run and not read, so the check passes it.
+TEST_F(HandOff, AGameThatMayBeRunButNotReadIsTheKernelsToJudge) {
+    copyCompiledGame();
+    ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const auto folder = dir.path();
+    const int status = exitStatusWithoutRootsRights([&] {
+        const bool kernelStarts = !kernelRefusal(folder, "./ruk");
+        bool checkPasses = true;
+        try {
+            checkGameProgram((folder / "ruk").string());
+        } catch (const ErrorStop&) {
+            checkPasses = false;
+        }
+        return kernelStarts ? (checkPasses ? 0 : 1) : 2;
+    });
+    ASSERT_NE(status, 3) << "no unprivileged user to run as";
+    ASSERT_NE(status, 2) << "the kernel did not start the program";
+    EXPECT_EQ(status, 0) << "the kernel starts it, the check refuses it";
+}
 
 TEST_F(HandOff, APlainFileWhereAFolderShouldBeIsNotAMissingFile) {
     dir.write("plain", "not a folder\n");
