@@ -16,11 +16,14 @@ demo_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libwayland-dev libpn
 # manager for the live-window tests, which close and resize the intro's window as a player does;
 # sway, wtype and grim: the tests on native Wayland; ffmpeg: the capture tool's video, which its
 # tests encode; libxdamage-dev: the benchmark's timing of a key press by what the window shows;
-# desktop-file-utils and appstream: the validators of the menu entry and the metainfo.
+# desktop-file-utils and appstream: the validators of the menu entry and the metainfo;
+# pulseaudio and pulseaudio-utils: a private sound server whose null sink the intro plays into and
+# whose monitor the tests record (parec), as a desktop's sound path.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   xvfb xdotool x11-utils imagemagick sox libxtst-dev openbox ffmpeg
   sway wtype grim
+  pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev clang-format
   dpkg-dev file lintian groff-base man-db desktop-file-utils appstream
 )

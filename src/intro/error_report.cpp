@@ -1,6 +1,8 @@
 #include "intro/error_report.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -67,22 +69,36 @@ std::string errorReport(const std::string& message, const std::string& location)
 
 namespace {
 
-// The line and a line end to standard error, as far as it takes them.
+// Whether standard error takes a piece of up to PIPE_BUF bytes now: a pipe that is full and never
+// read (a launcher that captures but does not read) must not hold the intro.
+bool takesWithoutWaiting() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    pollfd error{STDERR_FILENO, POLLOUT, 0};
+    return ::poll(&error, 1, 0) > 0 && (error.revents & POLLOUT) != 0;
+#endif
+}
+
+}  // namespace
+
+// A pipe that polls writable has room for a write of PIPE_BUF bytes, so pieces of that size never
+// block.
 void writeCauseLine(std::string_view line) {
     BrokenPipeAsError pipeGuard;
     for (const std::string_view piece : {line, std::string_view("\n")}) {
         std::size_t written = 0;
         while (written < piece.size()) {
-            const ssize_t n = retryInterrupted(
-                [&] { return ::write(STDERR_FILENO, piece.data() + written, piece.size() - written); });
+            if (!takesWithoutWaiting()) return;
+            const std::size_t size = std::min<std::size_t>(piece.size() - written, PIPE_BUF);
+            const ssize_t n =
+                retryInterrupted([&] { return ::write(STDERR_FILENO, piece.data() + written, size); });
             if (n < 0 && errno == EPIPE) pipeGuard.noteBrokenPipe();
             if (n <= 0) return;
             written += static_cast<std::size_t>(n);
         }
     }
 }
-
-}  // namespace
 
 void writeErrorReport(std::string_view message, std::string_view location, std::string_view cause) {
     // A standard output that took nothing of one piece is not tried again for the next.

@@ -14,6 +14,8 @@ std::string errorReport(const std::string& message, const std::string& location)
 // Writes the same bytes piece by piece, allocating nothing: it also serves when memory ran out.
 // A cause line, when given, goes to standard error after them.
 void writeErrorReport(std::string_view message, std::string_view location, std::string_view cause = {});
+// The line and a line end to standard error, as far as it takes them without waiting on a reader.
+void writeCauseLine(std::string_view line);
 // Writes all of text to standard output; false when it was closed, broken, full or took nothing
 // for two seconds (the rest is dropped then, and SIGPIPE never ends the program).
 bool writeToStandardOutput(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <fcntl.h>
@@ -37,54 +38,108 @@ std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offse
     return bytes;
 }
 
+// The game opened for reading; -1 for one that this user may run and not read (mode 711), which
+// the kernel starts all the same: there is nothing to look into then.
 int openProgram(const std::string& path) {
     const int fd =
         retryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd >= 0) return fd;
+    if (errno == EACCES && whyNotRunnable(path).empty()) return -1;
     if (errno == ENOENT) stopWithError(errors::fileNotFound, programOpenCause(path, ENOENT));
     if (errno == ENOTDIR) stopWithError(errors::pathNotFound, programOpenCause(path, ENOTDIR));
     if (errno == EMFILE || errno == ENFILE) stopWithError(errors::tooManyFiles);
     refuseProgram(programOpenCause(path, errno));
 }
 
-bool runnableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The program loader an ELF program names must be there to be run; it is not looked into.
-void checkLoader(const FileDescriptor& file, const ProgramHeaderTable& table, const std::string& path) {
+// The program loader an ELF program names must be there to be run; it is not looked into. The
+// problem with it, or none.
+std::optional<StopCause> loaderProblem(const FileDescriptor& file, const ProgramHeaderTable& table,
+                                       const std::string& path) {
     const auto entries = readAt(file, table.offset, table.entrySize * table.count);
-    if (entries.size() < table.entrySize * table.count) refuseProgram(damagedProgram(path));
+    if (entries.size() < table.entrySize * table.count) return damagedProgram(path);
     for (std::size_t i = 0; i < table.count; ++i) {
         const auto entry =
             std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
-        const auto loader = loaderNameOf(entry);
+        const auto loader = loaderNameOf(entry, table.narrow);
         if (!loader) continue;
-        if (loader->size < 2 || loader->size > PATH_MAX) refuseProgram(damagedProgram(path));
+        if (loader->size < 2 || loader->size > PATH_MAX) return damagedProgram(path);
         const auto name = readAt(file, loader->offset, loader->size);
-        if (name.size() != loader->size || name.back() != '\0') refuseProgram(damagedProgram(path));
-        if (!runnableFile(std::string(name.begin(), name.end() - 1))) refuseProgram(loaderCause(path, name));
-        return;
+        if (name.size() != loader->size || name.back() != '\0') return damagedProgram(path);
+        if (!whyNotRunnable(std::string(name.begin(), name.end() - 1)).empty())
+            return loaderCause(path, name);
+        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// Why an interpreter that a "#!" line names, at the given depth of the chain, cannot be run, in
+// words that follow its name ("which does not exist"); empty when it can. The kernel follows its
+// own "#!" line and its program loader as it does the game's.
+std::string interpreterProblem(const std::string& interpreter, int depth) {
+    if (auto why = whyNotRunnable(interpreter); !why.empty()) return why;
+    std::optional<std::string> next;
+    {
+        const int fd = retryInterrupted(
+            [&] { return ::open(interpreter.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) stopWithError(errors::tooManyFiles);
+        if (fd < 0) return "";  // one that may be run and not read (mode 711) is the kernel's to judge
+        const FileDescriptor file(fd);
+        const auto head = readAt(file, 0, programHeadBytes);
+        next = scriptInterpreter(head);
+        if (!next) {
+            const auto table = elfForThisMachine(head);
+            if (!table) return "which " + formatCause(interpreter, head).problem;
+            if (const auto loader = loaderProblem(file, *table, interpreter))
+                return "which " + loader->problem;
+            return "";
+        }
+    }
+    // Its descriptor is closed by now: a chain holds one open at a time, as the game's check does.
+    if (depth >= deepestInterpreterChain) return "which is a script itself, one more than the kernel follows";
+    const auto problem = interpreterProblem(*next, depth + 1);
+    return problem.empty() ? problem : "which is a script whose #! line names " + *next + ", " + problem;
 }
 
 }  // namespace
 
 static void checkProgramAt(const std::string& path) {
-    const FileDescriptor file(openProgram(path));
-    if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0) refuseProgram(unfitProgram(path));
-
-    const auto head = readAt(file, 0, programHeadBytes);
-    if (const auto interpreter = scriptInterpreter(head)) {
-        // One level: the interpreter must be there to be run; what it is made of is its own affair.
-        if (!runnableFile(*interpreter)) refuseProgram(interpreterCause(path, *interpreter));
-        return;
+    std::optional<std::string> interpreter;
+    {
+        const int fd = openProgram(path);
+        if (fd < 0) return;
+        const FileDescriptor file(fd);
+        if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0)
+            refuseProgram(unfitProgram(path));
+        const auto head = readAt(file, 0, programHeadBytes);
+        interpreter = scriptInterpreter(head);
+        if (!interpreter) {
+            const auto table = elfForThisMachine(head);
+            if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
+            if (auto problem = loaderProblem(file, *table, path)) refuseProgram(std::move(*problem));
+            return;
+        }
     }
-    const auto table = elfForThisMachine(head);
-    if (!table) refuseProgram(formatCause(path, head));  // empty, another format or another machine
-    checkLoader(file, *table, path);
+    const auto problem = interpreterProblem(*interpreter, 1);
+    if (!problem.empty()) refuseProgram(interpreterCause(path, *interpreter, problem));
 }
+
+namespace {
+
+// Why the exec failed. The kernel said only a number; the game may have changed since the check
+// (a folder, a pipe or an empty file put in its place), so the check, run again, says it in its
+// words where it can.
+StopCause causeOfFailedExec(const std::string& path, int error) {
+    if (error != E2BIG && error != ENOMEM) {
+        try {
+            checkGameProgram(path);
+        } catch (const ErrorStop& stop) {
+            if (stop.cause()) return *stop.cause();
+        }
+    }
+    return execFailureCause(path, error);
+}
+
+}  // namespace
 
 int execGameProgram(const std::vector<std::string>& arguments, const std::string& path) {
     std::vector<char*> argv;
@@ -108,6 +163,7 @@ int execGameProgram(const std::vector<std::string>& arguments, const std::string
         second = "- bad environment on exec";
     }
     writeToStandardOutput(std::string("\r\n") + first + "\r\n" + second + "\r\n");
+    writeCauseLine(causeLine(causeOfFailedExec(path, error), currentFolder()));
     return 255;
 }
 

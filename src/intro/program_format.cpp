@@ -1,7 +1,10 @@
 #include "intro/program_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include <elf.h>
@@ -40,10 +43,25 @@ constexpr unsigned char thisClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32
 constexpr unsigned char thisByteOrder =
     std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
 
+// The 32-bit programs a 64-bit kernel of this machine runs beside its own (IA32 emulation, the
+// AArch32 compatibility layer): the kernel reads their headers in the 32-bit layout.
+constexpr bool runsNarrowPrograms = sizeof(void*) == 8;
+bool narrowMachine(std::uint16_t machine) {
+#if defined(__x86_64__)
+    return machine == EM_386 || machine == 6;  // 6: the i486 number, which the kernel takes as well
+#elif defined(__aarch64__)
+    return machine == EM_ARM;
+#else
+    static_cast<void>(machine);
+    return false;
+#endif
+}
+
 // The kernel refuses a table of program headers larger than this.
 constexpr std::size_t largestHeaderTable = 65536;
 
 bool blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+bool ends(std::uint8_t c) { return blank(c) || c == '\0'; }
 
 template <typename Header>
 Header copiedFrom(std::span<const std::uint8_t> bytes) {
@@ -52,17 +70,55 @@ Header copiedFrom(std::span<const std::uint8_t> bytes) {
     return header;
 }
 
+// e_machine, which sits at the same place in both layouts and which the kernel reads in its own
+// byte order, whatever the identification bytes say.
+std::uint16_t machineOf(std::span<const std::uint8_t> head) {
+    std::uint16_t machine = 0;
+    std::memcpy(&machine, head.data() + offsetof(Elf32_Ehdr, e_machine), sizeof machine);
+    return machine;
+}
+
+template <typename Ehdr, typename Phdr>
+std::optional<ProgramHeaderTable> tableOf(std::span<const std::uint8_t> head, bool narrow) {
+    if (head.size() < sizeof(Ehdr)) return std::nullopt;
+    const auto header = copiedFrom<Ehdr>(head);
+    if (header.e_type != ET_EXEC && header.e_type != ET_DYN) return std::nullopt;
+    if (header.e_phentsize != sizeof(Phdr) || header.e_phnum == 0 ||
+        std::size_t{header.e_phnum} * header.e_phentsize > largestHeaderTable)
+        return std::nullopt;
+    return ProgramHeaderTable{header.e_phoff, header.e_phentsize, header.e_phnum, narrow};
+}
+
+template <typename Phdr>
+std::optional<LoaderName> loaderIn(std::span<const std::uint8_t> entry) {
+    if (entry.size() < sizeof(Phdr)) return std::nullopt;
+    const auto programHeader = copiedFrom<Phdr>(entry);
+    if (programHeader.p_type != PT_INTERP) return std::nullopt;
+    return LoaderName{programHeader.p_offset, static_cast<std::size_t>(programHeader.p_filesz)};
+}
+
 }  // namespace
 
-std::optional<std::string> scriptInterpreter(std::span<const std::uint8_t> head) {
-    if (head.size() < 2 || head[0] != '#' || head[1] != '!') return std::nullopt;
-    const auto lineEnd = std::find(head.begin() + 2, head.end(), std::uint8_t{'\n'});
-    // A line without its end within the head may name an interpreter that is cut off.
-    if (lineEnd == head.end() && head.size() >= programHeadBytes) return std::nullopt;
-    auto first = std::find_if_not(head.begin() + 2, lineEnd, blank);
-    const auto last = std::find_if(first, lineEnd, [](std::uint8_t c) { return blank(c) || c == '\0'; });
-    if (first == last) return std::nullopt;
-    return std::string(first, last);
+// The kernel's reading of the line: its end within the head, or else an interpreter's name that
+// ends within it (the arguments after it may be cut); the name runs from the first non-blank to
+// the next blank or NUL. A head shorter than the kernel's is padded with NULs, as the kernel's is.
+std::optional<std::string> scriptInterpreter(std::span<const std::uint8_t> given) {
+    if (given.size() < 2 || given[0] != '#' || given[1] != '!') return std::nullopt;
+    std::array<std::uint8_t, programHeadBytes> head{};
+    std::copy_n(given.begin(), std::min(given.size(), head.size()), head.begin());
+    const auto last = head.end() - 1;  // the kernel's string end: never part of the line
+    const auto nul = std::find(head.begin(), head.end(), std::uint8_t{'\0'});
+    auto lineEnd = std::find(head.begin(), nul, std::uint8_t{'\n'});
+    if (lineEnd == nul) {
+        const auto first = std::find_if_not(head.begin() + 2, head.end(), blank);
+        if (first == head.end() || std::find_if(first, head.end(), ends) == head.end()) return std::nullopt;
+        lineEnd = last;
+    }
+    while (lineEnd > head.begin() + 2 && blank(*(lineEnd - 1))) --lineEnd;
+    const auto first = std::find_if_not(head.begin() + 2, lineEnd, blank);
+    const auto nameEnd = std::find_if(first, lineEnd, ends);
+    if (first == nameEnd) return std::nullopt;
+    return std::string(first, nameEnd);
 }
 
 bool startsAsElf(std::span<const std::uint8_t> head) {
@@ -70,58 +126,52 @@ bool startsAsElf(std::span<const std::uint8_t> head) {
 }
 
 std::optional<ProgramHeaderTable> elfForThisMachine(std::span<const std::uint8_t> head) {
-    if (!startsAsElf(head) || head.size() < sizeof(ElfW(Ehdr))) return std::nullopt;
-    if (head[EI_CLASS] != thisClass || head[EI_DATA] != thisByteOrder || head[EI_VERSION] != EV_CURRENT)
-        return std::nullopt;
-    // Class and byte order are ours: the header reads as our own structure.
-    const auto header = copiedFrom<ElfW(Ehdr)>(head);
-    if (header.e_machine != thisMachine || (header.e_type != ET_EXEC && header.e_type != ET_DYN))
-        return std::nullopt;
-    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 ||
-        std::size_t{header.e_phnum} * header.e_phentsize > largestHeaderTable)
-        return std::nullopt;
-    return ProgramHeaderTable{header.e_phoff, header.e_phentsize, header.e_phnum};
+    if (!startsAsElf(head) || head.size() < sizeof(Elf32_Ehdr)) return std::nullopt;
+    const std::uint16_t machine = machineOf(head);
+    if (machine == thisMachine) return tableOf<ElfW(Ehdr), ElfW(Phdr)>(head, false);
+    if (runsNarrowPrograms && narrowMachine(machine)) return tableOf<Elf32_Ehdr, Elf32_Phdr>(head, true);
+    return std::nullopt;
 }
 
 std::string elfMismatch(std::span<const std::uint8_t> head) {
     if (elfForThisMachine(head)) return "";
-    if (head.size() < sizeof(ElfW(Ehdr))) return "is an ELF file cut short inside its header";
-    if (head[EI_CLASS] != thisClass)
-        return head[EI_CLASS] == ELFCLASS32 ? "is a 32-bit program, made for another machine"
-                                            : "is a program of another word size, made for another machine";
-    if (head[EI_DATA] != thisByteOrder)
-        return "is a program of the other byte order, made for another machine";
-    if (head[EI_VERSION] != EV_CURRENT) return "is an ELF file of an unknown version";
-    const auto header = copiedFrom<ElfW(Ehdr)>(head);
-    if (header.e_machine != thisMachine)
-        return "is a program made for another machine (ELF machine " + std::to_string(header.e_machine) +
+    if (head.size() < sizeof(Elf32_Ehdr)) return "is an ELF file cut short inside its header";
+    const std::uint16_t machine = machineOf(head);
+    if (machine != thisMachine && !(runsNarrowPrograms && narrowMachine(machine))) {
+        if (head[EI_DATA] != thisByteOrder && head[EI_DATA] != ELFDATANONE)
+            return std::string("is a program of the other byte order (") +
+                   (head[EI_DATA] == ELFDATA2MSB ? "big" : "little") + "-endian)";
+        if (head[EI_CLASS] != thisClass && head[EI_CLASS] != ELFCLASSNONE)
+            return head[EI_CLASS] == ELFCLASS32 ? "is a 32-bit program, made for another machine"
+                                                : "is a 64-bit program, made for another machine";
+        return "is a program made for another machine (ELF machine " + std::to_string(machine) +
                ", this one is " + std::to_string(thisMachine) + ")";
-    if (header.e_type != ET_EXEC && header.e_type != ET_DYN)
+    }
+    const auto type = copiedFrom<Elf32_Ehdr>(head).e_type;
+    if (type != ET_EXEC && type != ET_DYN)
         return "is an ELF file that is not a program (an object file or a core dump)";
+    if (machine == thisMachine && head.size() < sizeof(ElfW(Ehdr)))
+        return "is an ELF file cut short inside its header";
     return "is an ELF program whose table of program headers is damaged";
 }
 
-std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry) {
-    if (entry.size() < sizeof(ElfW(Phdr))) return std::nullopt;
-    const auto programHeader = copiedFrom<ElfW(Phdr)>(entry);
-    if (programHeader.p_type != PT_INTERP) return std::nullopt;
-    return LoaderName{programHeader.p_offset, static_cast<std::size_t>(programHeader.p_filesz)};
+std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry, bool narrow) {
+    return narrow ? loaderIn<Elf32_Phdr>(entry) : loaderIn<ElfW(Phdr)>(entry);
 }
 
 namespace {
 
 constexpr const char* makeItAProgram = "make it an executable file (ELF or #!)";
 
-// Why a program that another one names (an interpreter, a program loader) cannot be run.
-std::string unrunnable(const std::string& path) {
+}  // namespace
+
+std::string whyNotRunnable(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "which does not exist";
     if (!S_ISREG(info.st_mode)) return "which is not a file";
     if (::access(path.c_str(), X_OK) != 0) return "which is not executable";
-    return "which cannot be run";
+    return "";
 }
-
-}  // namespace
 
 StopCause programOpenCause(const std::string& path, int error) {
     if (error == ENOENT) return {path, "no such file", "put the game program there"};
@@ -137,9 +187,18 @@ StopCause unfitProgram(const std::string& path) {
     return {path, "is not executable", "chmod +x " + path};
 }
 
-StopCause interpreterCause(const std::string& path, const std::string& interpreter) {
-    return {path, "is a script whose #! line names " + interpreter + ", " + unrunnable(interpreter),
+StopCause interpreterCause(const std::string& path, const std::string& interpreter,
+                           const std::string& problem) {
+    return {path, "is a script whose #! line names " + interpreter + ", " + problem,
             "install that interpreter or name one that is there"};
+}
+
+StopCause execFailureCause(const std::string& path, int error) {
+    if (error == E2BIG)
+        return {path, "could not be started: its arguments and environment are more than the kernel takes",
+                "pass it fewer or shorter arguments"};
+    if (error == ENOMEM) return {path, "could not be started: the kernel had no memory for it", ""};
+    return {path, std::string("could not be started (") + std::strerror(error) + ")", ""};
 }
 
 StopCause formatCause(const std::string& path, std::span<const std::uint8_t> head) {
@@ -152,7 +211,7 @@ StopCause formatCause(const std::string& path, std::span<const std::uint8_t> hea
 
 StopCause loaderCause(const std::string& path, std::span<const std::uint8_t> loaderName) {
     const std::string loader(loaderName.begin(), loaderName.end() - 1);
-    return {path, "names the program loader " + loader + ", " + unrunnable(loader),
+    return {path, "names the program loader " + loader + ", " + whyNotRunnable(loader),
             "install what the game needs, or build it for this system"};
 }
 

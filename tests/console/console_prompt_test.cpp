@@ -68,8 +68,26 @@ TEST_P(SignalAtThePrompt, EndsWithinASecondWithTheSignalsStatus) {
     EXPECT_EQ(run_->settings(), before_) << "the terminal's settings changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalAtThePrompt, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtThePrompt, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// Stopped at the prompt (Ctrl+Z) and continued (fg): the shell has put its own mode in meanwhile,
+// and the prompt's is applied again, so one key answers it without an echo or an Enter.
+TEST_F(ConsolePrompt, AStopAndAContinueApplyThePromptsModeAgain) {
+    std::this_thread::sleep_for(400ms);  // waiting for the key now
+    run_->signal(SIGSTOP);
+    ASSERT_TRUE(run_->waitUntilStopped(2s)) << "the intro did not stop";
+    run_->setSettings(before_);  // as the shell does when the job stops
+    run_->signal(SIGCONT);
+    run_->readFor(300ms);
+    run_->type("k");
+    const auto ending = run_->waitFor(2s);
+    ASSERT_TRUE(ending) << "the key did not answer the prompt after the continue";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_EQ(afterThePrompt().find('k'), std::string::npos) << "echoed: " << afterThePrompt();
+    EXPECT_EQ(run_->settings(), before_) << "the terminal's settings changed";
+}
 
 // The X server lost while the intro shows its window, on a console: in the star scene, where the
 // report follows and the lost display answers the prompt at once, as closing the window does;

@@ -1,7 +1,10 @@
 #include "console_run.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -95,4 +98,25 @@ std::vector<unsigned char> ConsoleRun::settings() const {
     if (::tcgetattr(slave_, &mode) != 0) throw std::runtime_error("tcgetattr failed");
     const auto* bytes = reinterpret_cast<const unsigned char*>(&mode);
     return {bytes, bytes + sizeof mode};
+}
+
+void ConsoleRun::setSettings(const std::vector<unsigned char>& bytes) const {
+    termios mode;
+    if (bytes.size() != sizeof mode) throw std::runtime_error("not a terminal's settings");
+    std::memcpy(&mode, bytes.data(), sizeof mode);
+    if (::tcsetattr(slave_, TCSANOW, &mode) != 0) throw std::runtime_error("tcsetattr failed");
+}
+
+bool ConsoleRun::waitUntilStopped(std::chrono::milliseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    const std::string statFile = "/proc/" + std::to_string(child_.pid()) + "/stat";
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(statFile);
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The state follows the program's name, which is in parentheses.
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

@@ -35,6 +35,10 @@ public:
     pid_t pid() const { return child_.pid(); }
     // The terminal's settings now, every byte of them.
     std::vector<unsigned char> settings() const;
+    // Puts settings read by settings() in force, as a shell does.
+    void setSettings(const std::vector<unsigned char>& bytes) const;
+    // Whether the program is stopped (by SIGSTOP, SIGTSTP) within the time.
+    bool waitUntilStopped(std::chrono::milliseconds deadline) const;
 
 private:
     bool readOnce(int timeoutMs);

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@
 
 IntroRun::IntroRun(const std::string& program, const std::filesystem::path& directory,
                    const std::map<std::string, std::string>& environment,
-                   const std::vector<std::string>& unset)
+                   const std::vector<std::string>& unset, const Launch& launch)
     : outputFile_(directory / "intro-output") {
     std::vector<std::string> argv{program};
     std::vector<std::string> envp = mergedEnvironment(environment, unset);
@@ -28,6 +30,8 @@ IntroRun::IntroRun(const std::string& program, const std::filesystem::path& dire
         if (input < 0 || out < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
             ::chdir(where.c_str()) != 0)
             ::_exit(127);
+        if (launch.standardError >= 0 && ::dup2(launch.standardError, STDERR_FILENO) < 0) ::_exit(127);
+        for (const int number : launch.ignoredSignals) ::signal(number, SIG_IGN);
         ::execve(program.c_str(), argvPointers.data(), envpPointers.data());
         ::_exit(127);
     }

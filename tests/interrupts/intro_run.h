@@ -14,10 +14,17 @@
 
 using RunEnding = ChildEnding;
 
+// What a launcher may hand the intro besides: its own standard error, signals set to be ignored.
+struct Launch {
+    int standardError = -1;  // -1: the test's own
+    std::vector<int> ignoredSignals{};
+};
+
 class IntroRun {
 public:
     IntroRun(const std::string& program, const std::filesystem::path& directory,
-             const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset);
+             const std::map<std::string, std::string>& environment, const std::vector<std::string>& unset,
+             const Launch& launch = {});
     IntroRun(const IntroRun&) = delete;
     IntroRun& operator=(const IntroRun&) = delete;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -21,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/error_matchers.h"
+#include "support/kernel_exec.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -59,7 +63,9 @@ public:
         if (child == 0) {
             if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
             const int report = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int cause = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(report, STDOUT_FILENO);
+            ::dup2(cause, STDERR_FILENO);
             ::setenv("ZARIZUDA_TEST_MARK", "kept", 1);
             try {
                 if (checkFirst) checkGameProgram();
@@ -157,14 +163,82 @@ std::size_t loaderPathOffset(const std::vector<std::uint8_t>& bytes) {
     return 0;
 }
 
+// Our compiled game's ELF header as a program of the other byte order has it: every field of
+// more than one byte reversed, and the identification saying so.
+std::vector<std::uint8_t> inTheOtherByteOrder(std::vector<std::uint8_t> bytes) {
+    const auto reverse = [&](std::size_t offset, std::size_t size) {
+        std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    };
+#define ZARIZUDA_REVERSE(field) reverse(offsetof(ElfW(Ehdr), field), sizeof(ElfW(Ehdr)::field))
+    ZARIZUDA_REVERSE(e_type);
+    ZARIZUDA_REVERSE(e_machine);
+    ZARIZUDA_REVERSE(e_version);
+    ZARIZUDA_REVERSE(e_entry);
+    ZARIZUDA_REVERSE(e_phoff);
+    ZARIZUDA_REVERSE(e_shoff);
+    ZARIZUDA_REVERSE(e_flags);
+    ZARIZUDA_REVERSE(e_ehsize);
+    ZARIZUDA_REVERSE(e_phentsize);
+    ZARIZUDA_REVERSE(e_phnum);
+    ZARIZUDA_REVERSE(e_shentsize);
+    ZARIZUDA_REVERSE(e_shnum);
+    ZARIZUDA_REVERSE(e_shstrndx);
+#undef ZARIZUDA_REVERSE
+    bytes[EI_DATA] = bytes[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
+    return bytes;
+}
+
+// A static 32-bit x86 program, made by hand: one loaded segment whose code ends the program with
+// status 7 (mov eax, 1; mov ebx, 7; int 0x80). With `loader`, it names that program loader too.
+std::vector<std::uint8_t> narrowX86Program(const std::string& loader = "") {
+    const std::vector<std::uint8_t> code{0xb8, 1, 0, 0, 0, 0xbb, 7, 0, 0, 0, 0xcd, 0x80};
+    constexpr std::uint32_t base = 0x08048000;
+    const std::uint16_t entries = loader.empty() ? 1 : 2;
+    const std::size_t tableEnd = sizeof(Elf32_Ehdr) + entries * sizeof(Elf32_Phdr);
+    std::vector<std::uint8_t> bytes(tableEnd + code.size() + (loader.empty() ? 0 : loader.size() + 1));
+    Elf32_Ehdr header{};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS32;
+    header.e_ident[EI_DATA] = ELFDATA2LSB;
+    header.e_ident[EI_VERSION] = EV_CURRENT;
+    header.e_type = ET_EXEC;
+    header.e_machine = EM_386;
+    header.e_version = EV_CURRENT;
+    header.e_entry = base + static_cast<std::uint32_t>(tableEnd);
+    header.e_phoff = sizeof(Elf32_Ehdr);
+    header.e_ehsize = sizeof(Elf32_Ehdr);
+    header.e_phentsize = sizeof(Elf32_Phdr);
+    header.e_phnum = entries;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    Elf32_Phdr segment{};
+    segment.p_type = PT_LOAD;
+    segment.p_vaddr = segment.p_paddr = base;
+    segment.p_filesz = segment.p_memsz = static_cast<std::uint32_t>(bytes.size());
+    segment.p_flags = PF_R | PF_X;
+    segment.p_align = 0x1000;
+    std::memcpy(bytes.data() + sizeof header, &segment, sizeof segment);
+    std::copy(code.begin(), code.end(), bytes.begin() + static_cast<std::ptrdiff_t>(tableEnd));
+    if (!loader.empty()) {
+        Elf32_Phdr interpreter{};
+        interpreter.p_type = PT_INTERP;
+        interpreter.p_offset = static_cast<std::uint32_t>(tableEnd + code.size());
+        interpreter.p_filesz = static_cast<std::uint32_t>(loader.size() + 1);
+        std::memcpy(bytes.data() + sizeof header + sizeof segment, &interpreter, sizeof interpreter);
+        std::copy(loader.begin(), loader.end(), bytes.begin() + interpreter.p_offset);
+    }
+    return bytes;
+}
+
+// What the kernel's exec does with the file decides what the check must do: start what it
+// starts, and refuse the rest with the message and with a cause whose words say why.
 struct GameFile {
     const char* name;
     // Puts the game into the folder (the folder's path is given for "#!" lines that name a file in it).
     std::function<void(HandOff&, const std::string& folder)> make;
-    const char* refusal;  // nullptr: the game is fit and starts
-    // The kernel's own loader checks neither the class nor the byte order of the identification
-    // bytes: such a header is refused all the same, as the program behind it is not ours.
-    bool execFailsToo = true;
+    const char* message;  // the error stop's message where the kernel refuses it
+    const char* causeSays;
+    const char* causeNeverSays = nullptr;
 };
 
 void PrintTo(const GameFile& c, std::ostream* out) { *out << c.name; }
@@ -177,6 +251,18 @@ auto scriptRunBy(const std::string& interpreter) {
         test.writeGame("ruk", "#!" + folder + "/" + interpreter + "\n");
     };
 }
+// "ruk" run by "s1", run by "s2" ... run by "s<count>", which is run by `last`.
+auto scriptChain(int count, const std::string& last) {
+    return [count, last](HandOff& test, const std::string& folder) {
+        std::string name = "ruk";
+        for (int i = 1; i <= count; ++i) {
+            const std::string next = "s" + std::to_string(i);
+            test.writeGame(name, "#!" + folder + "/" + next + "\n");
+            name = next;
+        }
+        test.writeGame(name, "#!" + last + "\n");
+    };
+}
 auto binary(std::function<std::vector<std::uint8_t>()> bytes) {
     return [bytes](HandOff& test, const std::string&) {
         test.dir.write("ruk", bytes());
@@ -187,92 +273,191 @@ auto binary(std::function<std::vector<std::uint8_t>()> bytes) {
 constexpr const char* accessError = "Path/File access error";
 
 const GameFile gameFiles[] = {
-    {"Missing", [](HandOff&, const std::string&) {}, "File not found"},
+    {"Missing", [](HandOff&, const std::string&) {}, "File not found", "no such file"},
     {"Directory",
      [](HandOff& test, const std::string&) { ASSERT_EQ(::mkdir((test.dir / "ruk").c_str(), 0755), 0); },
-     accessError},
-    {"NotExecutable", script(recordingGame, 0644), accessError},
-    {"Empty", script(""), accessError},
-    {"TextWithoutHeader", script("echo started > record.txt\n"), accessError},
-    {"NoInterpreterNamed", script("#!\necho started > record.txt\n"), accessError},
-    {"MissingInterpreter", script("#!/nonexistent/interpreter\n"), accessError},
+     accessError, "folder"},
+    {"NotExecutable", script(recordingGame, 0644), accessError, "is not executable"},
+    {"Empty", script(""), accessError, "is empty"},
+    {"TextWithoutHeader", script("echo started > record.txt\n"), accessError, "unknown format"},
+    {"NoInterpreterNamed", script("#!\necho started > record.txt\n"), accessError, "names no interpreter"},
+    {"InterpreterNameCutOff", script("#!/" + std::string(300, 'a') + "\n"), accessError, "#! line"},
+    {"MissingInterpreter", script("#!/nonexistent/interpreter\n"), accessError, "does not exist"},
     {"InterpreterIsADirectory",
      [](HandOff& test, const std::string& folder) {
          ASSERT_EQ(::mkdir((test.dir / "shell").c_str(), 0755), 0);
          scriptRunBy("shell")(test, folder);
      },
-     accessError},
+     accessError, "which is not a file"},
     {"InterpreterNotExecutable",
      [](HandOff& test, const std::string& folder) {
          test.writeGame("shell", "#!/bin/sh\n", 0644);
          scriptRunBy("shell")(test, folder);
      },
-     accessError},
+     accessError, "which is not executable"},
+    {"InterpreterIsText",
+     [](HandOff& test, const std::string& folder) {
+         test.writeGame("shell", "just some text\n");
+         scriptRunBy("shell")(test, folder);
+     },
+     accessError, "unknown format"},
+    {"InterpreterRunByAMissingInterpreter", scriptChain(1, "/nonexistent/interpreter"), accessError,
+     "/nonexistent/interpreter, which does not exist"},
+    {"InterpreterRunByAShell", scriptChain(1, "/bin/sh"), nullptr, nullptr},
+    {"FiveScriptsDeep", scriptChain(4, "/bin/sh"), nullptr, nullptr},
+    {"SixScriptsDeep", scriptChain(5, "/bin/sh"), accessError, "script"},
+    {"LongArgumentsAfterTheInterpreter", script("#!/bin/sh -e" + std::string(300, 'x') + "\n"), nullptr,
+     nullptr},
+    {"SpacesBeforeTheArgument", script("#!/bin/sh" + std::string(250, ' ') + "-e\n"), nullptr, nullptr},
     {"ElfOfAnotherMachine", binary([] {
          return compiledGameWith([](auto& b) {
              const auto ours = headerOf(b).e_machine;
              put<ElfW(Half)>(b, offsetof(ElfW(Ehdr), e_machine), ours == EM_AARCH64 ? EM_X86_64 : EM_AARCH64);
          });
      }),
-     accessError},
-    {"ElfOfTheOtherClass", binary([] {
+     accessError, "made for another machine"},
+    // The kernel goes by the machine number: a mark of the other class or byte order alone stops
+    // nothing.
+    {"ElfMarkedAsTheOtherClass", binary([] {
          return compiledGameWith(
              [](auto& b) { b[EI_CLASS] = b[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64; });
      }),
-     accessError, false},
-    {"ElfOfTheOtherByteOrder", binary([] {
+     nullptr, nullptr},
+    {"ElfMarkedAsTheOtherByteOrder", binary([] {
          return compiledGameWith(
              [](auto& b) { b[EI_DATA] = b[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB; });
      }),
-     accessError, false},
+     nullptr, nullptr},
+    {"ElfOfTheOtherByteOrder", binary([] { return inTheOtherByteOrder(compiledGame()); }), accessError,
+     "other byte order", "another machine"},
     {"ElfObjectFile", binary([] {
          return compiledGameWith([](auto& b) { put<ElfW(Half)>(b, offsetof(ElfW(Ehdr), e_type), ET_REL); });
      }),
-     accessError},
+     accessError, "not a program"},
     {"ElfWithMissingLoader", binary([] {
          return compiledGameWith([](auto& b) { b.at(loaderPathOffset(b) + 1) = 'X'; });  // "/Xib64/ld-..."
      }),
-     accessError},
-    {"GoodScript", script(recordingGame), nullptr},
-    {"GoodScriptWithAnArgument", script("#!/bin/sh -e\necho started > record.txt\n"), nullptr},
-    {"GoodElf", [](HandOff& test, const std::string&) { test.copyCompiledGame(); }, nullptr},
+     accessError, "which does not exist"},
+    {"Static32BitX86Program", binary([] { return narrowX86Program(); }), accessError, "machine"},
+    {"Dynamic32BitX86ProgramWithoutItsLoader",
+     binary([] { return narrowX86Program("/nonexistent/ld-linux.so.2"); }), accessError,
+     "names the program loader /nonexistent/ld-linux.so.2, which does not exist"},
+    {"GoodScript", script(recordingGame), nullptr, nullptr},
+    {"GoodScriptWithAnArgument", script("#!/bin/sh -e\necho started > record.txt\n"), nullptr, nullptr},
+    {"GoodElf", [](HandOff& test, const std::string&) { test.copyCompiledGame(); }, nullptr, nullptr},
 };
 
 }  // namespace
 
 class HandOffCheck : public HandOff, public ::testing::WithParamInterface<GameFile> {};
 
-// The check refuses, before anything shuts down, what exec could not start: such a game, exec'd
-// without the check, fails with the run-time error after the shut-down.
-TEST_P(HandOffCheck, RefusesBeforeShutDownWhatExecCouldNotStart) {
+TEST_P(HandOffCheck, AgreesWithTheKernelsExec) {
     const GameFile& c = GetParam();
     ASSERT_GT(loaderPathOffset(compiledGame()), 0u) << "the compiled game names no program loader";
     c.make(*this, dir.path().string());
     if (HasFatalFailure()) return;
-    if (c.refusal != nullptr) {
-        {
-            const CurrentDirectory inside(dir.path());
-            EXPECT_ERROR_STOP(checkGameProgram(), c.refusal);
+    const auto refusal = kernelRefusal(dir.path(), "./ruk");
+    std::filesystem::remove(dir / "record.txt");
+    const CurrentDirectory inside(dir.path());
+    if (!refusal) {
+        EXPECT_NO_THROW(checkGameProgram()) << "the kernel starts it, the check refuses it";
+        return;
+    }
+    ASSERT_NE(c.message, nullptr) << "the kernel refuses it: " << std::strerror(*refusal);
+    try {
+        checkGameProgram();
+        ADD_FAILURE() << "the kernel refuses it (" << std::strerror(*refusal) << "), the check passes it";
+    } catch (const ErrorStop& stop) {
+        EXPECT_EQ(stop.message(), c.message);
+        ASSERT_TRUE(stop.cause());
+        EXPECT_EQ(stop.cause()->file, "./ruk");
+        EXPECT_NE(stop.cause()->problem.find(c.causeSays), std::string::npos) << stop.cause()->problem;
+        if (c.causeNeverSays != nullptr) {
+            EXPECT_EQ(stop.cause()->problem.find(c.causeNeverSays), std::string::npos)
+                << stop.cause()->problem;
         }
-        if (c.execFailsToo) {
-            EXPECT_EQ(execInChild({}), 255) << "exec started a game the check refuses";
-            EXPECT_FALSE(std::filesystem::exists(dir / "record.txt"));
-        }
-    } else {
-        EXPECT_EQ(handOffInChild({}), 0);
-        EXPECT_TRUE(std::filesystem::exists(dir / "record.txt")) << "the game did not run";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, HandOffCheck, ::testing::ValuesIn(gameFiles),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A game changed between the check and the exec: the run-time error, and a cause line that says
+// what the game is now.
+struct LateChange {
+    const char* name;
+    void (*change)();
+    const char* causeSays;
+};
+void PrintTo(const LateChange& c, std::ostream* out) { *out << c.name; }
+
+const LateChange lateChanges[] = {
+    {"ReplacedByAFolder", [] { std::filesystem::remove("ruk"), std::filesystem::create_directory("ruk"); },
+     "is a folder"},
+    {"ReplacedByANamedPipe", [] { std::filesystem::remove("ruk"), ::mkfifo("ruk", 0755); }, "named pipe"},
+    {"MadeNotExecutable", [] { ::chmod("ruk", 0644); }, "is not executable"},
+    {"Emptied", [] { ::truncate("ruk", 0); }, "is empty"},
+    {"Removed", [] { std::filesystem::remove("ruk"); }, "no such file"},
+};
+
+class HandOffAfterALateChange : public HandOff, public ::testing::WithParamInterface<LateChange> {};
+
+TEST_P(HandOffAfterALateChange, WritesTheRunTimeErrorWithACauseLine) {
+    writeGame("ruk", recordingGame);
+    EXPECT_EQ(inChild({}, true, GetParam().change), 255);
+    const auto report = dir.read("stdout.txt");
+    EXPECT_EQ(std::string(report.begin(), report.end()),
+              "\r\nrun-time error R6006\r\n- bad format on exec\r\n");
+    const auto errors = dir.read("stderr.txt");
+    const std::string line(errors.begin(), errors.end());
+    EXPECT_TRUE(line.starts_with("zarizuda: ruk: ")) << line;
+    EXPECT_NE(line.find(GetParam().causeSays), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(dir / "record.txt")) << "the game ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HandOffAfterALateChange, ::testing::ValuesIn(lateChanges),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Mode 711: the kernel starts a program this user may run and not read, so the check passes it.
+TEST_F(HandOff, AGameThatMayBeRunButNotReadIsTheKernelsToJudge) {
+    copyCompiledGame();
+    ASSERT_EQ(::chmod((dir / "ruk").c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const auto folder = dir.path();
+    const int status = exitStatusWithoutRootsRights([&] {
+        const bool kernelStarts = !kernelRefusal(folder, "./ruk");
+        bool checkPasses = true;
+        try {
+            checkGameProgram((folder / "ruk").string());
+        } catch (const ErrorStop&) {
+            checkPasses = false;
+        }
+        return kernelStarts ? (checkPasses ? 0 : 1) : 2;
+    });
+    ASSERT_NE(status, 3) << "no unprivileged user to run as";
+    ASSERT_NE(status, 2) << "the kernel did not start the program";
+    EXPECT_EQ(status, 0) << "the kernel starts it, the check refuses it";
+}
+
+TEST_F(HandOff, APlainFileWhereAFolderShouldBeIsNotAMissingFile) {
+    dir.write("plain", "not a folder\n");
+    const CurrentDirectory inside(dir.path());
+    ASSERT_EQ(kernelRefusal(dir.path(), "plain/ruk"), ENOTDIR);
+    try {
+        checkGameProgram("plain/ruk");
+        ADD_FAILURE() << "the check passed a path through a plain file";
+    } catch (const ErrorStop& stop) {
+        ASSERT_TRUE(stop.cause());
+        EXPECT_EQ(stop.cause()->problem.find("no such file"), std::string::npos) << stop.cause()->problem;
+        EXPECT_NE(stop.cause()->problem.find("not a folder"), std::string::npos) << stop.cause()->problem;
+    }
+}
+
 TEST_F(HandOff, AFailedExecWritesTheRunTimeErrorAndEnds255) {
-    // Passes the check, which looks one level deep only: the interpreter exists and may be run,
-    // but is itself no program.
+    // Exec'd without the check: the interpreter exists and may be run, but is itself no program.
     writeGame("shell", "just some text\n");
     writeGame("ruk", "#!" + dir.path().string() + "/shell\n");
-    EXPECT_EQ(handOffInChild({}), 255);
+    EXPECT_EQ(execInChild({}), 255);
     const auto report = dir.read("stdout.txt");
     EXPECT_EQ(std::string(report.begin(), report.end()),
               "\r\nrun-time error R6006\r\n- bad format on exec\r\n");

@@ -11,6 +11,7 @@
 #include "asset_tool_runner.h"
 #include "planar_reference.h"
 #include "png_fixture.h"
+#include "support/kernel_exec.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -95,6 +96,56 @@ TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {
               "it loads the "
               "picture, after the star scene)\n");
 }
+
+// The folder's check says of the game what the kernel's exec does with it: "runs to the hand-off"
+// (and 0) only for a game that exec starts.
+struct GameFolder {
+    const char* name;
+    void (*make)(const TemporaryDirectory& dir);
+};
+void PrintTo(const GameFolder& c, std::ostream* out) { *out << c.name; }
+
+void writeProgram(const TemporaryDirectory& dir, const std::string& name, const std::string& text) {
+    dir.write(name, text);
+    fs::permissions(dir / name, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+const GameFolder gameFolders[] = {
+    {"InterpreterRunByAMissingInterpreter",
+     [](const TemporaryDirectory& dir) {
+         writeProgram(dir, "ruk", "#!" + (dir / "shell").string() + "\n");
+         writeProgram(dir, "shell", "#!/nonexistent/interpreter\n");
+     }},
+    {"InterpreterRunByAShell",
+     [](const TemporaryDirectory& dir) {
+         writeProgram(dir, "ruk", "#!" + (dir / "shell").string() + "\n");
+         writeProgram(dir, "shell", "#!/bin/sh\n");
+     }},
+    {"LongArgumentsAfterTheInterpreter",
+     [](const TemporaryDirectory& dir) {
+         writeProgram(dir, "ruk", "#!/bin/sh -e" + std::string(300, 'x') + "\n");
+     }},
+};
+
+class AssetCheckOfTheGame : public ::testing::TestWithParam<GameFolder> {};
+
+TEST_P(AssetCheckOfTheGame, AgreesWithTheKernelsExec) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk");
+    GetParam().make(dir);
+    const bool kernelStarts = !kernelRefusal(dir.path(), "./ruk");
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    const bool toTheHandOff = run.output.find("the intro runs to the hand-off") != std::string::npos;
+    EXPECT_EQ(toTheHandOff, kernelStarts) << run.output;
+    EXPECT_EQ(run.exitStatus, kernelStarts ? 0 : 1) << run.output;
+    if (!kernelStarts) {
+        EXPECT_NE(run.output.find("ruk: "), std::string::npos) << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, AssetCheckOfTheGame, ::testing::ValuesIn(gameFolders),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The full gradient, and the one a photograph is mapped onto: the same without black.
 TEST(AssetPalette, GimpPaletteListsTheAttributes) {

@@ -1,9 +1,26 @@
 #include "platform/posix/console.h"
 
+#include <csignal>
+
 #include <poll.h>
 #include <unistd.h>
 
 bool consoleIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+// The mode in force while a RawTerminalMode lives. A stop (Ctrl+Z) hands the terminal to the
+// shell, which puts its own mode in; on the continue the prompt's is put back.
+termios rawMode{};
+volatile std::sig_atomic_t rawModeInForce = 0;
+struct sigaction previousContinue {};
+
+// tcsetattr is async-signal-safe.
+extern "C" void reapplyRawMode(int) {
+    if (rawModeInForce != 0) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+}
+
+}  // namespace
 
 RawTerminalMode::RawTerminalMode() {
     termios mode{};
@@ -12,11 +29,21 @@ RawTerminalMode::RawTerminalMode() {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
+    rawMode = mode;
+    rawModeInForce = 1;
+    struct sigaction action {};
+    action.sa_handler = reapplyRawMode;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, &previousContinue);
     tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
 RawTerminalMode::~RawTerminalMode() {
-    if (previous_) tcsetattr(STDIN_FILENO, TCSANOW, &*previous_);
+    if (!previous_) return;
+    rawModeInForce = 0;
+    sigaction(SIGCONT, &previousContinue, nullptr);
+    tcsetattr(STDIN_FILENO, TCSANOW, &*previous_);
 }
 
 void discardConsoleInput() { tcflush(STDIN_FILENO, TCIFLUSH); }

@@ -9,8 +9,9 @@
 
 bool consoleIsTerminal();
 
-// Puts the terminal on standard input into non-canonical, no-echo mode for its lifetime, and
-// puts the previous mode back when it ends, also when a signal unwinds the wait.
+// Puts the terminal on standard input into non-canonical, no-echo mode for its lifetime (again
+// after each SIGCONT, as a stop may have let the shell change it), and puts the previous mode
+// back when it ends, also when a signal unwinds the wait.
 class RawTerminalMode {
 public:
     RawTerminalMode();

@@ -13,7 +13,9 @@ namespace {
 // How long the main thread has to reach its next poll and shut down by itself.
 constexpr long deadlineNanoseconds = 600'000'000;
 
-constexpr std::array<int, 3> endingSignals{SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT as well: its default (a core dump) would leave the terminal in whatever mode the
+// prompt had put it.
+constexpr std::array<int, 4> endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t receivedSignal = 0;
 std::atomic<std::atomic<bool>*> signalCheckFlag{nullptr};
@@ -52,12 +54,15 @@ extern "C" void endAtDeadline(int) {
 }
 
 void install(int number, void (*handler)(int), struct sigaction* previous) {
+    // A signal the intro was started with ignored (nohup, a background job's SIGINT) stays so.
+    if (sigaction(number, nullptr, previous) == 0 && previous->sa_handler == SIG_IGN && number != SIGALRM)
+        return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (const int blocked : endingSignals) sigaddset(&action.sa_mask, blocked);
     action.sa_flags = 0;  // no SA_RESTART: a wait on the console returns at once
-    sigaction(number, &action, previous);
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP end the intro within a second, from whatever it is doing. The handler
-// records the signal, raises the runtime's check flag and arms a deadline: the next service of the
-// platform throws ProgramInterrupted, so the display, the sound and the terminal are put back on
-// the way out. A step that never reaches a poll (blocked in the kernel, or running long) is cut
-// short at the deadline: the terminal settings saved when the handlers were installed are put back
-// and the process ends itself with 128 + the signal's number.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the intro within a second, from whatever it is doing;
+// one it was started with ignored stays ignored. The handler records the signal, raises the
+// runtime's check flag and arms a deadline: the next service of the platform throws
+// ProgramInterrupted, so the display, the sound and the terminal are put back on the way out. A
+// step that never reaches a poll (blocked in the kernel, or running long) is cut short at the
+// deadline: the terminal settings saved when the handlers were installed are put back and the
+// process ends itself with 128 + the signal's number.
 
 #include <atomic>
 

@@ -16,6 +16,9 @@ namespace {
 using std::chrono::steady_clock;
 constexpr auto silentClockPeriod = std::chrono::milliseconds(40);  // about a device's block
 constexpr auto progressGuard = std::chrono::milliseconds(50);
+// How long the intro waits for the sound device to open. A sound server that takes the connection
+// and never answers holds SDL's open for half a minute; past this, the silent clock serves.
+constexpr auto openingPatience = std::chrono::milliseconds(1000);
 // What a sound server's client library and the device's buffers take, with room to spare.
 constexpr std::size_t roomForTheDevice = std::size_t{8} << 20;
 
@@ -91,30 +94,73 @@ void leaveAlsaOutWithoutASoundCard() {
 
 }  // namespace
 
+// What the thread that opens the device hands back. It outlives an SdlAudioDevice that stopped
+// waiting for it.
+struct SdlAudioDevice::Opening {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool initialised = false;
+    std::uint32_t device = 0;
+    SDL_AudioSpec obtained{};
+};
+
 bool SdlAudioDevice::openDevice() {
+    // An opening that never came back is SDL's audio still at work: it is not touched again.
+    if (opening_) return false;
     // The sound servers' client libraries end the program when an allocation fails; with too
-    // little room for the device and its thread the silent clock serves instead.
-    if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDevice)) return false;
+    // little room for the device and its threads the silent clock serves instead.
+    if (!addressSpaceHasRoom(2 * threadStackBytes() + roomForTheDevice)) return false;
     leaveAlsaOutWithoutASoundCard();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    audioInitialised_ = true;
     SDL_AudioSpec wanted{};
     wanted.freq = requestedRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = bufferSamples;
     wanted.callback = &SdlAudioDevice::fillDeviceBuffer;
-    wanted.userdata = this;
-    SDL_AudioSpec obtained{};
-    device_ = opener_(wanted, obtained);
+    wanted.userdata = this;  // a device that opens too late stays paused: its callback never runs
+    auto opening = std::make_shared<Opening>();
+    std::thread opener;
+    try {
+        opener = std::thread([opening, wanted, open = opener_] {
+            const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_AudioSpec obtained{};
+            const std::uint32_t device = initialised ? open(wanted, obtained) : 0;
+            const std::lock_guard lock(opening->mutex);
+            opening->initialised = initialised;
+            opening->device = device;
+            opening->obtained = obtained;
+            opening->done = true;
+            opening->finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_lock lock(opening->mutex);
+    if (!opening->finished.wait_for(lock, openingPatience, [&] { return opening->done; })) {
+        lock.unlock();
+        opener.detach();
+        opening_ = std::move(opening);
+        return false;
+    }
+    lock.unlock();
+    opener.join();
+    audioInitialised_ = opening->initialised;
+    device_ = opening->device;
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioInitialised_ = false;
         return false;
     }
-    sampleRate_ = obtained.freq;
+    sampleRate_ = opening->obtained.freq;
     synth_ = std::make_unique<SquareWaveSynthesiser>(sampleRate_);
     return true;
+}
+
+bool SdlAudioDevice::stillOpening() const {
+    if (!opening_) return false;
+    const std::lock_guard lock(opening_->mutex);
+    return !opening_->done;
 }
 
 void SdlAudioDevice::stop() {

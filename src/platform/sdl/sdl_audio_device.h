@@ -3,7 +3,8 @@
 // synthesiser at the device's rate, so the device's sample clock drives the ticks. Without an
 // audio device a silent clock thread ticks the output in real time instead, as the samples it
 // would have rendered would tick it, so that the tune's logic (its ticks, the low-queue event,
-// the refills) runs the same.
+// the refills) runs the same. The device is opened on a thread of its own and waited for a moment
+// only, so a sound server that never answers holds nothing up.
 
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     void stop();
     bool running() const { return output_ != nullptr; }
     bool onDevice() const { return device_ != 0; }
+    // Whether an opening of the device that was given up on is still inside SDL's audio: until it
+    // returns, nothing may shut SDL's audio down (SDL_Quit included).
+    bool stillOpening() const;
     int sampleRate() const { return sampleRate_; }
 
     // Sleeps until the next block has been rendered (or a short guard time has passed).
@@ -51,7 +55,9 @@ private:
     // Wakes the waits for progress: a block was rendered, or the silent clock ticked on.
     void noteProgress();
 
+    struct Opening;
     DeviceOpener opener_;
+    std::shared_ptr<Opening> opening_;  // an opening given up on
     SoundOutput* output_ = nullptr;
     std::unique_ptr<SquareWaveSynthesiser> synth_;
     std::uint32_t device_ = 0;

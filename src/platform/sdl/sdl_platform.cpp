@@ -279,8 +279,9 @@ void SdlPlatform::restoreDisplay() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         s.videoInitialised = false;
     }
-    // Nothing of SDL's may stay open across the exec of the game.
-    SDL_Quit();
+    // Nothing of SDL's may stay open across the exec of the game; SDL's audio, while an opening of
+    // the device is still inside it, is left to the exec or the exit.
+    if (!s.sound.stillOpening()) SDL_Quit();
     s.signals.restore();
     s.lastSurface = nullptr;
 }
