@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,26 +16,60 @@
 
 namespace {
 
-// Set from Xlib's handlers, on whichever thread made the call that found the failure.
+// Set from Xlib's handlers, on whichever thread made the call that found the failure; each cause
+// is written before its failure is stored.
 std::atomic<const char*> failure{nullptr};
+std::atomic<bool> connectionBroken{false};
+std::array<char, 256> lostCause{};
+std::array<char, 384> refusedCause{};
+std::atomic_flag refusalNoted = ATOMIC_FLAG_INIT;
 
-// The connection cannot be read or written any more.
-int connectionLost(Display*) {
+thread_local std::jmp_buf* returnPoint = nullptr;
+
+const char* displayName(Display* display) {
+    const char* name = display != nullptr ? XDisplayString(display) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+// The connection cannot be read or written any more: back to the call on the display, never into
+// the library again.
+int connectionLost(Display* display) {
+    std::snprintf(lostCause.data(), lostCause.size(),
+                  "zarizuda: the connection to the X server of DISPLAY=%s was lost (the server ended, or "
+                  "another client closed the intro's connection)",
+                  displayName(display));
+    connectionBroken.store(true);
     failure.store(errors::pathFileAccess.data());
+    if (returnPoint != nullptr) std::longjmp(*returnPoint, 1);
     return 0;
 }
 
-// Instead of exit(): the display is marked as failed, and Xlib returns from every later call.
-void goOn(Display*, void*) {}
+// Reached only by a call outside onTheDisplay, which has nowhere to go back to (there is none):
+// instead of Xlib's exit with 1, the status of a failure.
+void leaveTheLibrary(Display*, void*) { _exit(255); }
 
-// A request the server refused: a display operation on something that is not there.
-int requestRefused(Display*, XErrorEvent*) {
+// A request the server refused: a display operation on something that is not there. Only the
+// first is noted; looking up the error's text sends nothing to the server.
+int requestRefused(Display* display, XErrorEvent* error) {
+    if (refusalNoted.test_and_set()) return 0;
+    std::array<char, 128> text{};
+    XGetErrorText(display, error->error_code, text.data(), static_cast<int>(text.size()));
+    std::snprintf(refusedCause.data(), refusedCause.size(),
+                  "zarizuda: the X server of DISPLAY=%s refused a request of the intro (%s, request %d): "
+                  "its window was destroyed by another client",
+                  displayName(display), text.data(), static_cast<int>(error->request_code));
     const char* none = nullptr;
     failure.compare_exchange_strong(none, errors::illegalFunctionCall.data());
     return 0;
 }
 
 }  // namespace
+
+std::jmp_buf* display_loss_detail::swapReturnPoint(std::jmp_buf* point) {
+    std::jmp_buf* const previous = returnPoint;
+    returnPoint = point;
+    return previous;
+}
 
 void noteDisplayLoss() {
     XSetIOErrorHandler(connectionLost);
@@ -45,10 +81,18 @@ void keepRunningAfterDisplayLoss(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
     if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr)
-        XSetIOErrorExitHandler(info.info.x11.display, goOn, nullptr);
+        XSetIOErrorExitHandler(info.info.x11.display, leaveTheLibrary, nullptr);
 }
 
 const char* displayFailure() { return failure.load(); }
+
+const char* displayFailureCause() {
+    const char* noted = failure.load();
+    if (noted == nullptr) return "";
+    return connectionBroken.load() ? lostCause.data() : refusedCause.data();
+}
+
+bool displayConnectionLost() { return connectionBroken.load(); }
 
 void explainUnopenedDisplay() {
     const char* name = std::getenv("DISPLAY");

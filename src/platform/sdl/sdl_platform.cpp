@@ -51,6 +51,11 @@ bool showsAWindow(const char* driver) {
     return name == "x11" || name == "wayland";
 }
 
+// Closes SDL's connections to the display server, unless one of them broke.
+void quitVideo() {
+    onTheDisplay([] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+}
+
 std::string unreachableDisplay() {
     const char* name = environmentHas("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
     return std::string("No display (") + name + "=" + std::getenv(name) +
@@ -82,7 +87,7 @@ struct SdlPlatform::State {
         if (closeRequested) throw ProgramInterrupted{0};
         if (const char* failure = displayFailure()) {
             if (atPrompt) throw ProgramInterrupted{0};
-            throw DisplayUnavailable(failure);
+            throw DisplayUnavailable(failure, displayFailureCause());
         }
     }
     void refresh(DisplaySurface& surface, std::uint64_t tick) {
@@ -106,7 +111,11 @@ struct SdlPlatform::State {
 void SdlPlatform::State::pumpEvents() {
     if (!window.isOpen()) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) {
+    const auto nextEvent = [&] {
+        int got = 0;
+        return onTheDisplay([&] { got = SDL_PollEvent(&event); }) && got == 1;
+    };
+    while (nextEvent()) {
         switch (event.type) {
             case SDL_QUIT: closeRequested = true; break;
             case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
@@ -167,7 +176,10 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         // room for the display and for the sound's thread after it is made sure of first.
         if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
         noteDisplayLoss();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int started = -1;
+        if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
+            throw DisplayUnavailable(displayFailure(), displayFailureCause());
+        if (started != 0) {
             const std::string failure = SDL_GetError();
             stopIfShortOfResources(failure);
             explainUnopenedDisplay();
@@ -175,7 +187,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         }
         s.videoInitialised = true;
         if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            quitVideo();
             s.videoInitialised = false;
             // The display server was there to be reached: short of descriptors or of memory
             // for its connection, SDL went on to a driver that shows nothing.
@@ -187,7 +199,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
     try {
         s.window.open();
     } catch (...) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         s.videoInitialised = false;
         throw;
     }
@@ -279,11 +291,11 @@ void SdlPlatform::restoreDisplay() {
     }
     s.window.close();
     if (s.videoInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         s.videoInitialised = false;
     }
     // Nothing of SDL's may stay open across the exec of the game.
-    SDL_Quit();
+    onTheDisplay([] { SDL_Quit(); });
     s.signals.restore();
     s.lastSurface = nullptr;
 }

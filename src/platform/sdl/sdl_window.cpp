@@ -8,6 +8,7 @@
 #include "display/display_surface.h"
 #include "platform/platform.h"
 #include "platform/posix/resource_shortage.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_shm_presenter.h"
@@ -31,9 +32,13 @@ DisplayUnavailable noDisplay(const char* what, const std::string& failure = SDL_
 // the desktop's panels, and the margin of a whole scale step is far larger than a title bar.
 int scaleForDesktop() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int status = -1;
+    if (!onTheDisplay([&] { status = SDL_GetDisplayUsableBounds(0, &usable); }) || status != 0) return 1;
     return largestIntegerScale(usable.w, usable.h);
 }
+
+// The connection broke while the window was being made.
+DisplayUnavailable lostDisplay() { return DisplayUnavailable(displayFailure(), displayFailureCause()); }
 
 SDL_Rect rectOf(const DirtyRegion& area) {
     return SDL_Rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
@@ -48,18 +53,26 @@ void SdlWindow::open() {
     SurfacePresenter::prepare();
     // Made at its final size: a window manager may not follow a resize before the window is shown.
     const int scale = scaleForDesktop();
-    window_ =
-        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surfaceWidth * scale,
-                         surfaceHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const bool created = onTheDisplay([&] {
+        window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   surfaceWidth * scale, surfaceHeight * scale,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    });
+    if (!created) throw lostDisplay();
     if (window_ == nullptr) throw noDisplay("cannot create a window");
-    SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
-    presenter_ = WaylandBuffers::create(window_);
-    if (presenter_ == nullptr) presenter_ = X11ShmPresenter::create(window_);
+    if (!onTheDisplay([&] {
+            SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
+            presenter_ = WaylandBuffers::create(window_);
+            if (presenter_ == nullptr) presenter_ = X11ShmPresenter::create(window_);
+        }))
+        throw lostDisplay();
     if (presenter_ == nullptr) {
         presenter_ = std::make_unique<SurfacePresenter>(window_);
         onSdlSurface_ = true;
     }
-    if (!fetchPixels()) {
+    bool drawable = false;
+    if (!onTheDisplay([&] { drawable = fetchPixels(); })) throw lostDisplay();
+    if (!drawable) {
         const std::string failure = SDL_GetError();
         close();
         throw noDisplay("cannot draw into the window", failure);
@@ -67,13 +80,19 @@ void SdlWindow::open() {
     // The presenter may have made its pixels already, to know that it can.
     layout_ = layoutSurface(presenter_->target().width, presenter_->target().height);
     redrawDue_ = true;
-    SDL_ShowWindow(window_);
+    if (!onTheDisplay([&] { SDL_ShowWindow(window_); })) throw lostDisplay();
 }
 
 void SdlWindow::close() {
-    presenter_.reset();
+    // On a lost connection the window and its pixels are left as they are: the program is ending.
+    if (displayConnectionLost()) {
+        static_cast<void>(presenter_.release());
+        window_ = nullptr;
+        return;
+    }
+    onTheDisplay([&] { presenter_.reset(); });
     onSdlSurface_ = false;
-    if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
+    if (window_ != nullptr) onTheDisplay([&] { SDL_DestroyWindow(window_); });  // frees its pixels too
     window_ = nullptr;
 }
 
@@ -81,7 +100,9 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
     const bool paletteChanged = surface.changes().takePaletteChanged();
     const ChangedSpans tiles = surface.changes().takeTiles();
-    if (!fetchPixels()) {
+    bool fetched = false;
+    if (!onTheDisplay([&] { fetched = fetchPixels(); })) return false;
+    if (!fetched) {
         // New pixels for a resized window: without memory for them nothing can be shown again.
         stopIfShortOfResources(SDL_GetError());
         redrawDue_ = true;
@@ -128,7 +149,9 @@ PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) co
 }
 
 bool SdlWindow::present(std::span<const SDL_Rect> rects) {
-    if (presenter_->present(rects)) return true;
+    bool shown = false;
+    if (!onTheDisplay([&] { shown = presenter_->present(rects); })) return false;
+    if (shown) return true;
     redrawDue_ = true;
     return false;
 }
@@ -172,6 +195,9 @@ bool SdlWindow::redrawTiles(const DisplaySurface& surface, const ChangedSpans& t
 void SdlWindow::toggleFullscreen() {
     if (window_ == nullptr) return;
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    onTheDisplay([&] {
+        SDL_SetWindowFullscreen(window_,
+                                fullscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    });
     redrawDue_ = true;
 }
