@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <array>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "numeric/error_stop.h"
 
@@ -25,6 +27,9 @@ std::array<char, 384> refusedCause{};
 std::atomic_flag refusalNoted = ATOMIC_FLAG_INIT;
 
 thread_local std::jmp_buf* returnPoint = nullptr;
+
+// SDL's connection to the Wayland compositor, once the window is open on it.
+wl_display* compositor = nullptr;
 
 const char* displayName(Display* display) {
     const char* name = display != nullptr ? XDisplayString(display) : nullptr;
@@ -82,6 +87,24 @@ void keepRunningAfterDisplayLoss(SDL_Window* window) {
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
     if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr)
         XSetIOErrorExitHandler(info.info.x11.display, leaveTheLibrary, nullptr);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) compositor = info.info.wl.display;
+}
+
+// libwayland keeps the first error of the connection, and every later call on it fails at once.
+// SDL then sends SDL_QUIT, which is no request of the player's: what broke is the display.
+void noteCompositorLoss() {
+    if (compositor == nullptr || connectionBroken.load()) return;
+    const int error = wl_display_get_error(compositor);
+    if (error == 0) return;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::snprintf(lostCause.data(), lostCause.size(),
+                  "zarizuda: the connection to the Wayland compositor of WAYLAND_DISPLAY=%s broke: %s",
+                  name != nullptr ? name : "", std::strerror(error));
+    const std::string_view message = error == EMFILE || error == ENFILE ? errors::tooManyFiles
+                                     : error == ENOMEM                  ? errors::outOfMemory
+                                                                        : errors::pathFileAccess;
+    connectionBroken.store(true);
+    failure.store(message.data());
 }
 
 const char* displayFailure() { return failure.load(); }

@@ -22,7 +22,12 @@ void noteDisplayLoss();
 // ending the program.
 void keepRunningAfterDisplayLoss(SDL_Window* window);
 
-// What was noted, for the report: the connection lost, or a request refused; none as nullptr.
+// On Wayland: notes a broken connection to the compositor (gone, or a call on it that ran short of
+// descriptors or memory), which SDL reports only as SDL_QUIT.
+void noteCompositorLoss();
+
+// What was noted, for the report: the connection lost (or the resource whose want broke it), or a
+// request refused; none as nullptr.
 const char* displayFailure();
 // The line for standard error that says what happened to the display; "" when nothing did.
 const char* displayFailureCause();

@@ -84,11 +84,12 @@ struct SdlPlatform::State {
     }
     void throwIfInterrupted() const {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
-        if (closeRequested) throw ProgramInterrupted{0};
+        // A lost display is reported even when SDL answered it with a request to quit.
         if (const char* failure = displayFailure()) {
             if (atPrompt) throw ProgramInterrupted{0};
             throw DisplayUnavailable(failure, displayFailureCause());
         }
+        if (closeRequested) throw ProgramInterrupted{0};
     }
     void refresh(DisplaySurface& surface, std::uint64_t tick) {
         window.refresh(surface);
@@ -124,7 +125,8 @@ void SdlPlatform::State::pumpEvents() {
             default: break;
         }
     }
-    if (closeRequested) raiseCheckFlag();
+    noteCompositorLoss();
+    if (closeRequested || displayFailure() != nullptr) raiseCheckFlag();
 }
 
 void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
