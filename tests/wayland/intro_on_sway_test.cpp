@@ -322,3 +322,55 @@ INSTANTIATE_TEST_SUITE_P(Moments, CompositorLost,
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Under a limit that the compositor's connection or SDL's renderer for the window runs into, the
+// intro says which resource ran short, as it does on X11: the report, a line on standard error
+// that names the limit, 255, no game.
+struct LimitCase {
+    const char* name;
+    const char* limit;    // the shell's ulimit option and value
+    const char* message;  // the report's
+    const char* cause;    // what the line on standard error says of it
+};
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+// A line of the text that begins with `start` and holds `words`.
+bool hasLineWith(const std::string& text, const std::string& start, const std::string& words) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(start) && line.find(words) != std::string::npos) return true;
+    return false;
+}
+
+class IntroOnSwayUnderLimits : public IntroOnSway, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(IntroOnSwayUnderLimits, ReportsTheResourceThatRanShort) {
+    const LimitCase& c = GetParam();
+    SessionProcess intro =
+        sway.start("/bin/sh", {"-c", std::string("ulimit ") + c.limit + " && exec ./zarizuda"},
+                   {{"SDL_AUDIODRIVER", "dummy"}}, "intro.log");
+    const auto status = intro.waitFor(30s);
+    ASSERT_TRUE(status) << "the intro kept running\n" << introLog();
+    const std::string log = introLog();
+    EXPECT_EQ(*status, 255) << log;
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex(std::string("\r\n") + c.message +
+                                          " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << log;
+    EXPECT_TRUE(hasLineWith(log, "zarizuda: ", c.cause)) << "no line on standard error that says why\n"
+                                                         << log;
+    EXPECT_FALSE(fs::exists(sway.folder() / "record.txt")) << "the game was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, IntroOnSwayUnderLimits,
+                         ::testing::Values(LimitCase{"FiveDescriptors", "-n 5", "Too many files",
+                                                     "too few descriptors (ulimit -n allows 5)"},
+                                           LimitCase{"AnAddressSpaceOf64MB", "-v 65536", "Out of memory",
+                                                     "too little memory (ulimit -v allows 65536 kB)"},
+                                           LimitCase{"AnAddressSpaceOf150MB", "-v 153600", "Out of memory",
+                                                     "too little memory (ulimit -v allows 153600 kB)"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "numeric/error_stop.h"
+#include "platform/posix/resource_shortage.h"
 
 namespace {
 
@@ -97,12 +99,15 @@ void noteCompositorLoss() {
     const int error = wl_display_get_error(compositor);
     if (error == 0) return;
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    std::snprintf(lostCause.data(), lostCause.size(),
-                  "zarizuda: the connection to the Wayland compositor of WAYLAND_DISPLAY=%s broke: %s",
-                  name != nullptr ? name : "", std::strerror(error));
     const std::string_view message = error == EMFILE || error == ENFILE ? errors::tooManyFiles
                                      : error == ENOMEM                  ? errors::outOfMemory
                                                                         : errors::pathFileAccess;
+    const std::string what = std::string("the connection to the Wayland compositor of WAYLAND_DISPLAY=") +
+                             (name != nullptr ? name : "") + " broke";
+    // Broken for want of descriptors or memory, it names the limit as any shortage does.
+    const auto shortage = shortageCause(message, what);
+    const std::string problem = shortage ? shortage->problem : what + ": " + std::strerror(error);
+    std::snprintf(lostCause.data(), lostCause.size(), "zarizuda: %s", problem.c_str());
     connectionBroken.store(true);
     failure.store(message.data());
 }
