@@ -122,20 +122,56 @@ const char* displayFailureCause() {
 
 bool displayConnectionLost() { return connectionBroken.load(); }
 
-void explainUnopenedDisplay() {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || name[0] == '\0') return;
+namespace {
+
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Why the X server of DISPLAY cannot be reached now; the server's own refusal, such as too many
+// clients, libxcb writes itself.
+std::string whyNoXServer() {
+    const char* name = variable("DISPLAY");
     errno = 0;
     Display* display = XOpenDisplay(name);
     const int reason = errno;
+    const std::string server = std::string("the X server of DISPLAY=") + name;
     if (display != nullptr) {
         XCloseDisplay(display);
-        std::fprintf(stderr, "zarizuda: the X server of DISPLAY=%s took a connection only when asked again\n",
-                     name);
-    } else if (reason != 0) {
-        std::fprintf(stderr, "zarizuda: cannot connect to the X server of DISPLAY=%s: %s\n", name,
-                     std::strerror(reason));
-    } else {
-        std::fprintf(stderr, "zarizuda: the X server of DISPLAY=%s refused the connection\n", name);
+        return server + " took a connection only when asked again";
     }
+    if (reason != 0) return "cannot connect to " + server + ": " + std::strerror(reason);
+    return server + " refused the connection";
+}
+
+// Why the Wayland compositor of WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR, or a path) cannot be
+// reached now.
+std::string whyNoCompositor() {
+    const std::string name = variable("WAYLAND_DISPLAY");
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    std::string server = "the Wayland compositor of WAYLAND_DISPLAY=" + name;
+    if (name.empty()) server = "the Wayland compositor (WAYLAND_DISPLAY is empty)";
+    if (!name.starts_with("/")) {
+        if (folder == nullptr || folder[0] == '\0')
+            return "cannot look for " + server + ": XDG_RUNTIME_DIR is not set";
+        server += std::string(" in XDG_RUNTIME_DIR=") + folder;
+    }
+    errno = 0;
+    wl_display* display = wl_display_connect(nullptr);
+    const int reason = errno;
+    if (display != nullptr) {
+        wl_display_disconnect(display);
+        return server + " took a connection only when asked again";
+    }
+    return "cannot connect to " + server + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
+}
+
+}  // namespace
+
+std::string unopenedDisplayCause(bool x11Tried, bool waylandTried) {
+    std::string line;
+    if (x11Tried && variable("DISPLAY")[0] != '\0') line = whyNoXServer();
+    if (waylandTried) line += (line.empty() ? "" : "; ") + whyNoCompositor();
+    return line.empty() ? line : "zarizuda: " + line;
 }

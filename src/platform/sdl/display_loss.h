@@ -13,6 +13,7 @@
 // connection again: after the loss every such call is skipped.
 
 #include <csetjmp>
+#include <string>
 
 struct SDL_Window;
 
@@ -34,9 +35,9 @@ const char* displayFailureCause();
 // The connection to the X server broke; nothing may be sent on it any more.
 bool displayConnectionLost();
 
-// When the named X display could not be opened: one line on standard error with the reason
-// Xlib gives now (the server's own refusal, such as too many clients, libxcb writes itself).
-void explainUnopenedDisplay();
+// When no display could be opened: the line for standard error with the reasons the display
+// servers SDL tried give now ("" when there is nothing to tell).
+std::string unopenedDisplayCause(bool x11Tried, bool waylandTried);
 
 namespace display_loss_detail {
 // The place the handler jumps back to on this thread, or none outside onTheDisplay.

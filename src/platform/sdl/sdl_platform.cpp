@@ -56,10 +56,41 @@ void quitVideo() {
     onTheDisplay([] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
 }
 
+bool driverNamed(const char* name) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && std::string_view(driver) == name;
+}
+
+// The display servers that SDL tried: the one SDL_VIDEODRIVER names, or those whose variable
+// names one.
+bool x11Tried() {
+    return driverNamed("x11") || (!environmentHas("SDL_VIDEODRIVER") && environmentHas("DISPLAY"));
+}
+bool waylandTried() {
+    return driverNamed("wayland") ||
+           (!environmentHas("SDL_VIDEODRIVER") && environmentHas("WAYLAND_DISPLAY"));
+}
+
+// What to set: the variables of the servers that were tried.
+std::string advice() {
+    const bool wayland = waylandTried();
+    const char* names = wayland && x11Tried() ? "DISPLAY or WAYLAND_DISPLAY"
+                        : wayland             ? "WAYLAND_DISPLAY"
+                                              : "DISPLAY";
+    return std::string("set ") + names + ", or SDL_VIDEODRIVER";
+}
+
+DisplayUnavailable unopened(const std::string& what) {
+    return DisplayUnavailable("No display (" + what + "): " + advice(),
+                              unopenedDisplayCause(x11Tried(), waylandTried()));
+}
+
 std::string unreachableDisplay() {
-    const char* name = environmentHas("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
-    return std::string("No display (") + name + "=" + std::getenv(name) +
-           " cannot be opened): set DISPLAY, or SDL_VIDEODRIVER";
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (environmentHas(name))
+            named += (named.empty() ? "" : " and ") + std::string(name) + "=" + std::getenv(name);
+    return named + " cannot be opened";
 }
 
 }  // namespace
@@ -188,8 +219,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
                 if (started != 0) {
                     const std::string failure = SDL_GetError();
                     stopIfShortOfResources(failure);
-                    explainUnopenedDisplay();
-                    throw DisplayUnavailable("No display (" + failure + "): set DISPLAY, or SDL_VIDEODRIVER");
+                    throw unopened(failure);
                 }
                 s.videoInitialised = true;
                 if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
@@ -198,8 +228,7 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
                     // The display server was there to be reached: short of descriptors or of memory
                     // for its connection, SDL went on to a driver that shows nothing.
                     stopIfShortOfResources("");
-                    explainUnopenedDisplay();
-                    throw DisplayUnavailable(unreachableDisplay());
+                    throw unopened(unreachableDisplay());
                 }
             }
             try {
