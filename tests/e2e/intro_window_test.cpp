@@ -167,8 +167,9 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
 struct NoDisplayCase {
     const char* name;
     std::map<std::string, std::string> environment;
-    std::string report;  // the text before " in module"
-    std::string cause;   // the line on standard error, "" for none
+    std::string report;    // the text before " in module"
+    std::string cause;     // the line on standard error, "" for none
+    std::string screen{};  // an X server's screen for DISPLAY ("{display}" in the texts), "" for none
 };
 void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 
@@ -179,9 +180,16 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
     TemporaryDirectory dir;
     prepareFolder(dir);
     std::ofstream(dir / "plain") << "not a socket\n";
+    std::optional<XvfbServer> x;
+    if (!c.screen.empty()) {
+        x.emplace(c.screen);
+        if (!x->available()) GTEST_SKIP() << "Xvfb is not installed";
+    }
     const auto inDir = [&](std::string text) {
         if (const auto at = text.find("{dir}"); at != std::string::npos)
             text.replace(at, 5, dir.path().string());
+        if (const auto at = text.find("{display}"); at != std::string::npos)
+            text.replace(at, 9, x->display());
         return text;
     };
     std::map<std::string, std::string> environment;
@@ -236,6 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "zarizuda: cannot connect to the Wayland compositor (WAYLAND_DISPLAY is empty) in "
                       "XDG_RUNTIME_DIR={dir}: "
                       "Connection refused"},
+        NoDisplayCase{
+            "AnXServerOfDepth8",
+            {{"DISPLAY", "{display}"}},
+            "No display: cannot draw into the window: Unknown window pixel format",
+            "zarizuda: the X server of DISPLAY={display} offers the window a DirectColor visual of "
+            "depth 8; the intro draws into TrueColor or DirectColor windows of depth 15 to 24 (16 to 32 "
+            "bits a pixel)",
+            "1024x768x8"},
         NoDisplayCase{
             "BothNamedNeitherReachable",
             {{"DISPLAY", ":59987"}, {"WAYLAND_DISPLAY", "wayland-59987"}, {"XDG_RUNTIME_DIR", "{dir}"}},

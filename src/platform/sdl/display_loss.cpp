@@ -175,3 +175,25 @@ std::string unopenedDisplayCause(bool x11Tried, bool waylandTried) {
     if (waylandTried) line += (line.empty() ? "" : "; ") + whyNoCompositor();
     return line.empty() ? line : "zarizuda: " + line;
 }
+
+std::string undrawableWindowCause(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return "";
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0 ||
+        attributes.visual == nullptr)
+        return "";
+    constexpr std::array classes{"StaticGray",  "GrayScale", "StaticColor",
+                                 "PseudoColor", "TrueColor", "DirectColor"};
+    const int kind = attributes.visual->c_class;
+    const char* name = kind >= 0 && kind < static_cast<int>(classes.size())
+                           ? classes[static_cast<std::size_t>(kind)]
+                           : "unknown";
+    return "zarizuda: the X server of DISPLAY=" + std::string(displayName(info.info.x11.display)) +
+           " offers the window a " + name + " visual of depth " + std::to_string(attributes.depth) +
+           "; the intro draws into TrueColor or DirectColor windows of depth 15 to 24 (16 to 32 bits a "
+           "pixel)";
+}

@@ -39,6 +39,10 @@ bool displayConnectionLost();
 // servers SDL tried give now ("" when there is nothing to tell).
 std::string unopenedDisplayCause(bool x11Tried, bool waylandTried);
 
+// When the window's pixels cannot be had: the line for standard error that says what the X
+// server offers and what the intro needs ("" when that is not the reason to tell).
+std::string undrawableWindowCause(SDL_Window* window);
+
 namespace display_loss_detail {
 // The place the handler jumps back to on this thread, or none outside onTheDisplay.
 std::jmp_buf* swapReturnPoint(std::jmp_buf* point);

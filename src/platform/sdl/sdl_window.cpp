@@ -81,8 +81,12 @@ void SdlWindow::open() {
     if (!onTheDisplay([&] { drawable = fetchPixels(); })) throw lostDisplay();
     if (!drawable) {
         const std::string failure = SDL_GetError();
+        std::string cause;
+        if (!onTheDisplay([&] { cause = undrawableWindowCause(window_); })) throw lostDisplay();
         close();
-        throw noDisplay("cannot draw into the window", failure);
+        DisplayUnavailable unavailable = noDisplay("cannot draw into the window", failure);
+        unavailable.cause = cause;
+        throw unavailable;
     }
     // The presenter may have made its pixels already, to know that it can.
     layout_ = layoutSurface(presenter_->target().width, presenter_->target().height);
