@@ -20,8 +20,8 @@
 
 namespace {
 
-// Set from Xlib's handlers, on whichever thread made the call that found the failure; each cause
-// is written before its failure is stored.
+// Set from Xlib's handlers, on whichever thread made the call that found the failure, and where
+// events are fetched for Wayland's; each cause is written before its failure is stored.
 std::atomic<const char*> failure{nullptr};
 std::atomic<bool> connectionBroken{false};
 std::array<char, 256> lostCause{};
@@ -63,7 +63,7 @@ int requestRefused(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, text.data(), static_cast<int>(text.size()));
     std::snprintf(refusedCause.data(), refusedCause.size(),
                   "zarizuda: the X server of DISPLAY=%s refused a request of the intro (%s, request %d): "
-                  "its window was destroyed by another client",
+                  "another client may have destroyed its window",
                   displayName(display), text.data(), static_cast<int>(error->request_code));
     const char* none = nullptr;
     failure.compare_exchange_strong(none, errors::illegalFunctionCall.data());
