@@ -78,7 +78,7 @@ std::optional<std::string_view> shortageBehind(std::string_view failureText) {
     return std::nullopt;
 }
 
-std::optional<StopCause> shortageCause(std::string_view message, std::string_view what) {
+std::optional<StopCause> shortageCause(std::string_view message, std::string_view what, bool startsThreads) {
     const bool descriptors = message == errors::tooManyFiles;
     if (!descriptors && message != errors::outOfMemory) return std::nullopt;
     rlimit limit{};
@@ -91,6 +91,12 @@ std::optional<StopCause> shortageCause(std::string_view message, std::string_vie
     } else {
         problem += ": too little memory";
         if (limited) problem += " (ulimit -v allows " + std::to_string(limit.rlim_cur / 1024) + " kB)";
+        // A thread counts as a process against the user's limit.
+        rlimit processes{};
+        if (startsThreads && ::getrlimit(RLIMIT_NPROC, &processes) == 0 &&
+            processes.rlim_cur != RLIM_INFINITY)
+            problem +=
+                ", or too many processes (ulimit -u allows " + std::to_string(processes.rlim_cur) + ")";
     }
     return StopCause{"", problem, ""};
 }

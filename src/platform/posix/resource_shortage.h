@@ -18,9 +18,11 @@ std::optional<std::string_view> shortageBehind(std::string_view failureText);
 std::size_t threadStackBytes();
 
 // The cause beside a shortage's report ("Out of memory" or "Too many files"): what could not be had
-// and the limit of the process that stood in the way, when one is set. None for other messages.
+// and the limit of the process that stood in the way, when one is set (for what starts threads,
+// the limit of processes too). None for other messages.
 struct StopCause;
-std::optional<StopCause> shortageCause(std::string_view message, std::string_view what);
+std::optional<StopCause> shortageCause(std::string_view message, std::string_view what,
+                                       bool startsThreads = false);
 
 // Ends in the error stop with that message when there is such a shortage; returns otherwise.
 void stopIfShortOfResources(std::string_view failureText,

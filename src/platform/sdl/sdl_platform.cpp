@@ -275,7 +275,11 @@ TimeOfDay SdlPlatform::timeOfDay() { return localTimeOfDay(); }
 
 double SdlPlatform::steadySeconds() { return monotonicSeconds(); }
 
-void SdlPlatform::startSound(SoundOutput& output) { state_->sound.start(output); }
+void SdlPlatform::startSound(SoundOutput& output) {
+    withCause(
+        [&] { state_->sound.start(output); },
+        [](const std::string& message) { return shortageCause(message, "cannot start the sound", true); });
+}
 
 void SdlPlatform::waitForSoundProgress() { state_->sound.waitForProgress(); }
 
