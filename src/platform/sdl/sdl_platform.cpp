@@ -203,47 +203,47 @@ void SdlPlatform::connect(std::atomic<bool>& checkFlag) {
 
 void SdlPlatform::openDisplay(DisplaySurface& surface) {
     // A shortage's report names the limit that stood in the way.
-    withCause(
-        [&] {
-            State& s = *state_;
-            if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
-            if (!s.videoInitialised) {
-                // Xlib does not survive an allocation that fails while it connects (it faults), so the
-                // room for the display and for the sound's thread after it is made sure of first.
-                if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay))
-                    stopWithError(errors::outOfMemory);
-                noteDisplayLoss();
-                int started = -1;
-                if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
-                    throw DisplayUnavailable(displayFailure(), displayFailureCause());
-                if (started != 0) {
-                    const std::string failure = SDL_GetError();
-                    stopIfShortOfResources(failure);
-                    throw unopened(failure);
-                }
-                s.videoInitialised = true;
-                if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
-                    quitVideo();
-                    s.videoInitialised = false;
-                    // The display server was there to be reached: short of descriptors or of memory
-                    // for its connection, SDL went on to a driver that shows nothing.
-                    stopIfShortOfResources("");
-                    throw unopened(unreachableDisplay());
-                }
-            }
-            try {
-                s.window.open();
-            } catch (...) {
-                quitVideo();
-                s.videoInitialised = false;
-                throw;
-            }
-            keepRunningAfterDisplayLoss(s.window.sdlWindow());
-            s.clock.start(s.checkFlag);
-            s.lastSurface = &surface;
-            s.refresh(surface, s.clock.serial());
-        },
-        [](const std::string& message) { return shortageCause(message, "cannot open the display"); });
+    withCause([&] { openDisplayWindow(surface); },
+              [](const std::string& message) { return shortageCause(message, "cannot open the display"); });
+}
+
+void SdlPlatform::openDisplayWindow(DisplaySurface& surface) {
+    State& s = *state_;
+    if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
+    if (!s.videoInitialised) {
+        // Xlib does not survive an allocation that fails while it connects (it faults), so the
+        // room for the display and for the sound's thread after it is made sure of first.
+        if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
+        noteDisplayLoss();
+        int started = -1;
+        if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
+            throw DisplayUnavailable(displayFailure(), displayFailureCause());
+        if (started != 0) {
+            const std::string failure = SDL_GetError();
+            stopIfShortOfResources(failure);
+            throw unopened(failure);
+        }
+        s.videoInitialised = true;
+        if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
+            quitVideo();
+            s.videoInitialised = false;
+            // The display server was there to be reached: short of descriptors or of memory
+            // for its connection, SDL went on to a driver that shows nothing.
+            stopIfShortOfResources("");
+            throw unopened(unreachableDisplay());
+        }
+    }
+    try {
+        s.window.open();
+    } catch (...) {
+        quitVideo();
+        s.videoInitialised = false;
+        throw;
+    }
+    keepRunningAfterDisplayLoss(s.window.sdlWindow());
+    s.clock.start(s.checkFlag);
+    s.lastSurface = &surface;
+    s.refresh(surface, s.clock.serial());
 }
 
 bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
