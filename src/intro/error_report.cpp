@@ -123,6 +123,9 @@ bool writeToStandardOutput(std::string_view text) {
 }
 
 std::string causeLine(const StopCause& cause, const std::string& folder) {
+    // No file at fault (the display, the machine's limits): the problem in its own words.
+    if (cause.file.empty())
+        return "zarizuda: " + cause.problem + (cause.advice.empty() ? "" : " (" + cause.advice + ")");
     const std::string check = folder.starts_with("/") ? "zarizuda-assets check " + folder
                                                       : "zarizuda-assets check, run on that folder,";
     const std::string advice = cause.advice.empty() ? check + " lists what the intro needs" : cause.advice;

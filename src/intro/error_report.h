@@ -22,6 +22,7 @@ bool writeToStandardOutput(std::string_view text);
 
 // The line beside the report that names the file at fault: "zarizuda: FILE: PROBLEM in FOLDER
 // (ADVICE)" without its line end. Without advice of its own it points to the folder's check.
+// A cause without a file is "zarizuda: PROBLEM", with " (ADVICE)" when it has advice.
 std::string causeLine(const StopCause& cause, const std::string& folder);
 // The folder the intro runs in, where it looks for its files.
 std::string currentFolder();

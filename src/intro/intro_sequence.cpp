@@ -136,13 +136,14 @@ std::string_view messageFor(const std::system_error& failure) {
 // display returned, status 255. Nothing allocates before the display is returned but the cause
 // and a page's viewer; the memory reserve is back in the heap for what SDL needs on its way out.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
-                  const ReportViewer& showReport, const ErrorStop* stop = nullptr) {
+                  const ReportViewer& showReport, const ErrorStop* stop = nullptr,
+                  std::string_view givenCause = {}) {
     releaseMemoryReserve();
     if (const int status = platform.signalledExitStatus(); status != 0) {  // a signal first: its status
         shutDown(platform, runtime);
         return status;
     }
-    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string();
+    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string(givenCause);
     writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
@@ -169,10 +170,11 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
 // A failure without a location of its own reports the driver's step that was running; before any
 // step ran, where it was caught.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
-                  const ReportViewer& showReport,
+                  const ReportViewer& showReport, std::string_view cause = {},
                   std::source_location where = std::source_location::current()) {
     if (runtime != nullptr && runtime->runningStep) where = *runtime->runningStep;
-    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport);
+    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport, nullptr,
+                         cause);
 }
 
 }  // namespace
@@ -191,7 +193,7 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
     } catch (const std::system_error& failure) {
         return endWithReport(platform, runtime.get(), messageFor(failure), showReport);
     } catch (const DisplayUnavailable& unavailable) {
-        return endWithReport(platform, runtime.get(), unavailable.what(), showReport);
+        return endWithReport(platform, runtime.get(), unavailable.what(), showReport, unavailable.cause);
     } catch (const ProgramInterrupted& interrupted) {
         shutDown(platform, runtime.get());
         return interrupted.exitStatus;

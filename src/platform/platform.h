@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "numeric/numeric_conventions.h"
 #include "numeric/program_stop.h"
@@ -13,9 +14,12 @@
 class DisplaySurface;
 class SoundOutput;
 
-// Thrown by openDisplay when no display can be opened; the message says what to do.
+// Thrown by openDisplay when no display can be opened, and when the display is lost; the message
+// says what to do, or what the report says, and the cause line (when there is one) what happened.
 struct DisplayUnavailable : ProgramStop {
-    using ProgramStop::ProgramStop;
+    explicit DisplayUnavailable(const std::string& message, std::string causeLine = {})
+        : ProgramStop(message), cause(std::move(causeLine)) {}
+    std::string cause;
 };
 
 // Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM, SIGHUP).

@@ -161,10 +161,15 @@ TEST(IntroWindow, ShowsBothScenesEndsThemOnKeysAndStartsTheGame) {
 
 // Without a display that people can see, the intro ends with a report instead of running
 // invisibly (SDL would otherwise fall through to its offscreen driver and wait for a key forever).
+// The report's advice names the variables of the display servers that were tried, and a line on
+// standard error says why each could not be reached. "{dir}" in a value is the test's own folder,
+// which holds no socket, and a plain file "plain".
 struct NoDisplayCase {
     const char* name;
     std::map<std::string, std::string> environment;
-    const char* report;  // the text before " in module"
+    std::string report;    // the text before " in module"
+    std::string cause;     // the line on standard error, "" for none
+    std::string screen{};  // an X server's screen for DISPLAY ("{display}" in the texts), "" for none
 };
 void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 
@@ -174,28 +179,83 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
     const NoDisplayCase& c = GetParam();
     TemporaryDirectory dir;
     prepareFolder(dir);
-    std::map<std::string, std::string> environment = c.environment;
+    std::ofstream(dir / "plain") << "not a socket\n";
+    std::optional<XvfbServer> x;
+    if (!c.screen.empty()) {
+        x.emplace(c.screen);
+        if (!x->available()) GTEST_SKIP() << "Xvfb is not installed";
+    }
+    const auto inDir = [&](std::string text) {
+        if (const auto at = text.find("{dir}"); at != std::string::npos)
+            text.replace(at, 5, dir.path().string());
+        if (const auto at = text.find("{display}"); at != std::string::npos)
+            text.replace(at, 9, x->display());
+        return text;
+    };
+    std::map<std::string, std::string> environment;
+    for (const auto& [name, value] : c.environment) environment[name] = inDir(value);
     environment["SDL_AUDIODRIVER"] = "dummy";
-    std::vector<std::string> unset{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (!environment.contains("DISPLAY")) unset.push_back("DISPLAY");
-    const ChildResult result =
-        runChild(binDir() + "/zarizuda", {},
-                 {.directory = dir.path(), .environment = environment, .unset = unset}, 20s);
+    std::vector<std::string> unset;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"})
+        if (!environment.contains(name)) unset.push_back(name);
+    const ChildResult result = runChild(
+        binDir() + "/zarizuda", {},
+        {.directory = dir.path(), .environment = environment, .unset = unset, .captureErrors = true}, 20s);
     ASSERT_TRUE(result.status) << "the intro kept running without a display";
     EXPECT_EQ(*result.status, 255);
-    EXPECT_EQ(result.output.substr(0, result.output.find(" in module")), std::string("\r\n") + c.report);
+    EXPECT_EQ(result.output.substr(0, result.output.find(" in module")), "\r\n" + inDir(c.report));
     EXPECT_TRUE(std::regex_search(result.output,
                                   std::regex(" in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
         << result.output;
+    EXPECT_EQ(result.errors, c.cause.empty() ? "" : inDir(c.cause) + "\n");
     EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";
 }
 
+// A number far above those X servers pick for themselves (the lowest free one).
+constexpr const char* noXServer =
+    "zarizuda: cannot connect to the X server of DISPLAY=:59987: Connection refused";
+constexpr const char* noSocket =
+    "cannot connect to the Wayland compositor of WAYLAND_DISPLAY=wayland-59987 in XDG_RUNTIME_DIR={dir}: No "
+    "such "
+    "file or directory";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntroWindowUnavailable,
-    ::testing::Values(NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER"},
-                      // A number far above those X servers pick for themselves (the lowest free one).
-                      NoDisplayCase{
-                          "NamedButUnreachable",
-                          {{"DISPLAY", ":59987"}},
-                          "No display (DISPLAY=:59987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER"}),
+    ::testing::Values(
+        NoDisplayCase{"NoneNamed", {}, "No display: set DISPLAY, or SDL_VIDEODRIVER", ""},
+        NoDisplayCase{"NamedButUnreachable",
+                      {{"DISPLAY", ":59987"}, {"XDG_RUNTIME_DIR", "{dir}"}},
+                      "No display (DISPLAY=:59987 cannot be opened): set DISPLAY, or SDL_VIDEODRIVER",
+                      noXServer},
+        NoDisplayCase{"WaylandSocketNotInTheRuntimeFolder",
+                      {{"WAYLAND_DISPLAY", "wayland-59987"}, {"XDG_RUNTIME_DIR", "{dir}"}},
+                      "No display (WAYLAND_DISPLAY=wayland-59987 cannot be opened): set WAYLAND_DISPLAY, or "
+                      "SDL_VIDEODRIVER",
+                      std::string("zarizuda: ") + noSocket},
+        NoDisplayCase{"WaylandDisplayAPlainFile",
+                      {{"WAYLAND_DISPLAY", "{dir}/plain"}, {"XDG_RUNTIME_DIR", "{dir}"}},
+                      "No display (WAYLAND_DISPLAY={dir}/plain cannot be opened): set WAYLAND_DISPLAY, or "
+                      "SDL_VIDEODRIVER",
+                      "zarizuda: cannot connect to the Wayland compositor of WAYLAND_DISPLAY={dir}/plain: "
+                      "Connection refused"},
+        NoDisplayCase{"WaylandDriverWithAnEmptyName",
+                      {{"SDL_VIDEODRIVER", "wayland"}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", "{dir}"}},
+                      "No display (wayland not available): set WAYLAND_DISPLAY, or SDL_VIDEODRIVER",
+                      "zarizuda: cannot connect to the Wayland compositor (WAYLAND_DISPLAY is empty) in "
+                      "XDG_RUNTIME_DIR={dir}: "
+                      "Connection refused"},
+        NoDisplayCase{
+            "AnXServerOfDepth8",
+            {{"DISPLAY", "{display}"}},
+            "No display: cannot draw into the window: Unknown window pixel format",
+            "zarizuda: the X server of DISPLAY={display} offers the window a DirectColor visual of "
+            "depth 8; the intro draws into TrueColor or DirectColor windows of depth 15 to 24 (16 to 32 "
+            "bits a pixel)",
+            "1024x768x8"},
+        NoDisplayCase{
+            "BothNamedNeitherReachable",
+            {{"DISPLAY", ":59987"}, {"WAYLAND_DISPLAY", "wayland-59987"}, {"XDG_RUNTIME_DIR", "{dir}"}},
+            "No display (DISPLAY=:59987 and WAYLAND_DISPLAY=wayland-59987 cannot be opened): set DISPLAY "
+            "or WAYLAND_DISPLAY, or SDL_VIDEODRIVER",
+            std::string(noXServer) + "; " + noSocket}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -180,13 +180,17 @@ namespace {
 
 // The X server killed, the intro's connection killed by another client (as xkill does), or its
 // window destroyed by another client, in each animated part: the intro ends as for any other failure, with
-// its one-line report and 255, starts no game and leaves "ruk.set" as it was.
+// its one-line report and 255, starts no game and leaves "ruk.set" as it was. The report says what
+// happened: a connection that is gone cannot be read or written, while a request on a window
+// that is gone is refused; the line on standard error says it in words.
 enum class Loss { ServerKilled, ClientKilled, WindowDestroyed };
 
 struct DisplayLoss {
     const char* name;
     Part part;
     Loss loss;
+    const char* message;  // the report's
+    const char* cause;    // what the line on standard error tells
 };
 void PrintTo(const DisplayLoss& c, std::ostream* out) { *out << c.name; }
 
@@ -194,9 +198,7 @@ class LostDisplay : public IntroInPart, public ::testing::WithParamInterface<Dis
     Part part() const override { return GetParam().part; }
 };
 
-const std::regex lossReport(
-    "\r\n(Path/File access error|Illegal function call) in module ZARIZUDA at address "
-    "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+const std::regex lossReport("\r\n(.*) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 
 TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
     const DisplayLoss& c = GetParam();
@@ -215,7 +217,15 @@ TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
     ASSERT_TRUE(ending) << "still running after the display was lost";
     EXPECT_TRUE(ending->exited) << "killed by signal " << ending->status;
     EXPECT_EQ(ending->status, 255);
-    EXPECT_TRUE(std::regex_match(run->output(), lossReport)) << run->output();
+    std::smatch report;
+    const std::string output = run->output();
+    ASSERT_TRUE(std::regex_match(output, report, lossReport)) << output;
+    EXPECT_EQ(report[1].str(), c.message);
+    const std::string errors = run->errors();
+    EXPECT_TRUE(errors.starts_with("zarizuda: ") && errors.ends_with("\n") &&
+                errors.find('\n') == errors.size() - 1)
+        << "not one line on standard error: \"" << errors << "\"";
+    EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
     EXPECT_FALSE(folder_.gameStarted());
     EXPECT_TRUE(fileState(folder_ / introfolder::settings) == settingsBefore_) << "\"ruk.set\" was changed";
 }
@@ -224,15 +234,21 @@ TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
 
 namespace {
 
+constexpr const char* connectionGone = "Path/File access error";
+constexpr const char* requestRefused = "Illegal function call";
+constexpr const char* lostWords = "connection to the X server of DISPLAY=";
+constexpr const char* refusedWords = "refused a request";
+
 const DisplayLoss losses[] = {
-    {"ServerKilledInTheStarScene", Part::StarScene, Loss::ServerKilled},
-    {"ServerKilledInTheOrbitScene", Part::OrbitScene, Loss::ServerKilled},
-    {"ServerKilledInTheWipes", Part::Wipes, Loss::ServerKilled},
-    {"ClientKilledInTheStarScene", Part::StarScene, Loss::ClientKilled},
-    {"ClientKilledInTheOrbitScene", Part::OrbitScene, Loss::ClientKilled},
-    {"ClientKilledInTheWipes", Part::Wipes, Loss::ClientKilled},
-    {"WindowDestroyedInTheStarScene", Part::StarScene, Loss::WindowDestroyed},
-    {"WindowDestroyedInTheWipes", Part::Wipes, Loss::WindowDestroyed},
+    {"ServerKilledInTheStarScene", Part::StarScene, Loss::ServerKilled, connectionGone, lostWords},
+    {"ServerKilledInTheOrbitScene", Part::OrbitScene, Loss::ServerKilled, connectionGone, lostWords},
+    {"ServerKilledInTheWipes", Part::Wipes, Loss::ServerKilled, connectionGone, lostWords},
+    {"ClientKilledInTheStarScene", Part::StarScene, Loss::ClientKilled, connectionGone, lostWords},
+    {"ClientKilledInTheOrbitScene", Part::OrbitScene, Loss::ClientKilled, connectionGone, lostWords},
+    {"ClientKilledInTheWipes", Part::Wipes, Loss::ClientKilled, connectionGone, lostWords},
+    {"WindowDestroyedInTheStarScene", Part::StarScene, Loss::WindowDestroyed, requestRefused, refusedWords},
+    {"WindowDestroyedInTheOrbitScene", Part::OrbitScene, Loss::WindowDestroyed, requestRefused, refusedWords},
+    {"WindowDestroyedInTheWipes", Part::Wipes, Loss::WindowDestroyed, requestRefused, refusedWords},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parts, LostDisplay, ::testing::ValuesIn(losses),

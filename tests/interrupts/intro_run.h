@@ -1,6 +1,6 @@
 #pragma once
 // One run of the built intro that a test interrupts: started in a folder with standard input from
-// /dev/null and standard output into a file there, and waited for through a pidfd, so that the
+// /dev/null and standard output and error into files there, and waited for through a pidfd, so that the
 // test sees whether the intro ended by itself (and with which status) or was killed by a signal.
 
 #include <chrono>
@@ -31,10 +31,12 @@ public:
     void signal(int number) const;
     // How the run ended, or none when it was still running at the deadline.
     std::optional<RunEnding> waitFor(std::chrono::milliseconds deadline);
-    // What it wrote on standard output.
+    // What it wrote on standard output, and on standard error.
     std::string output() const;
+    std::string errors() const;
 
 private:
     std::filesystem::path outputFile_;
+    std::filesystem::path errorFile_;
     WatchedChild child_;  // a run still going is killed
 };

@@ -319,12 +319,17 @@ TEST_F(IntroUnderLimits, ThreeToTwelveDescriptorsOnDummyDrivers) {
 }
 
 // A limit of one process bounds threads too: not even the sound's thread can start (the audio
-// device's, then the silent clock's), which is "Out of memory" as for a stack that cannot be had.
+// device's, then the silent clock's), which is "Out of memory" as for a stack that cannot be had;
+// the line on standard error names the limit.
 TEST_F(IntroUnderLimits, NoThreadCanStartOnDummyDrivers) {
     IntroRunner runner = onDummyDrivers(RLIMIT_NPROC, "Out of memory");
     runner.withoutRootsRights = true;
     const auto points = runner({1});
     EXPECT_EQ(points.front().verdict.outcome, Outcome::Failed) << describe("no thread", points.front());
+    EXPECT_EQ(
+        linesOf(points.front().result.errors),
+        std::vector<std::string>{"zarizuda: cannot start the sound: too little memory, or too many processes "
+                                 "(ulimit -u allows 1)"});
 }
 
 TEST_F(IntroUnderLimits, AnAddressSpaceOfAnySizeOnAnXServer) {

@@ -190,6 +190,9 @@ SessionProcess SwaySession::spawn(const std::string& program, const std::vector<
     ::dup2(input, 0);
     ::dup2(output, 1);
     ::dup2(output, 2);
+    // A client holds the three standard streams only, as one a desktop starts: nothing of the
+    // test's (its log, the pipes of ctest) counts against a client's own descriptor limit.
+    ::close_range(3, ~0U, 0);
     ::execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
 }

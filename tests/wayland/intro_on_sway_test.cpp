@@ -8,9 +8,11 @@
 
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -294,3 +296,107 @@ TEST_F(IntroOnSway, TheWindowHasTheAppIdTheEnvironmentGives) {
         EXPECT_EQ(*status, 0);
     }
 }
+
+namespace {
+
+// The compositor gone while the intro shows its window, in the star scene and in the picture's:
+// the intro ends as on a lost X server, with the report, a line on standard error that says
+// what broke, 255, and no game.
+struct CompositorLoss {
+    const char* name;
+    int signal;
+    bool inThePictureScene;
+};
+void PrintTo(const CompositorLoss& c, std::ostream* out) { *out << c.name; }
+
+class CompositorLost : public IntroOnSway, public ::testing::WithParamInterface<CompositorLoss> {};
+
+const std::regex lostReport(
+    "\r\nPath/File access error in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+TEST_P(CompositorLost, EndsWithTheReportAnd255AndStartsNoGame) {
+    const CompositorLoss& c = GetParam();
+    SessionProcess intro = startIntro();
+    ASSERT_TRUE(colouredBoxWhen(
+        sway, [](const Box& box) { return !box.empty(); }, 30s))
+        << "the intro's window did not show the credits\n"
+        << introLog();
+    std::optional<SessionProcess> keys;
+    if (c.inThePictureScene) {
+        // A pause first: a virtual keyboard is seen a moment after it is made.
+        keys.emplace(sway.start("/usr/bin/wtype", {"-s", "1000", " "}, {}, "wtype.log"));
+        ASSERT_TRUE(colouredBoxWhen(
+            sway, [](const Box& box) { return !box.empty() && box.width() > 400; }, 20s))
+            << "the picture was not shown";
+    }
+    ASSERT_EQ(::kill(sway.compositorPid(), c.signal), 0);
+    const auto status = intro.waitFor(5s);
+    ASSERT_TRUE(status) << "the intro kept running without its compositor";
+    const std::string log = introLog();
+    EXPECT_EQ(*status, 255) << log;
+    EXPECT_TRUE(std::regex_search(log, lostReport)) << log;
+    EXPECT_NE(log.find("zarizuda: the connection to the Wayland compositor of WAYLAND_DISPLAY="),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(sway.folder() / "record.txt")) << "the game was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CompositorLost,
+                         ::testing::Values(CompositorLoss{"KilledInTheStarScene", SIGKILL, false},
+                                           CompositorLoss{"TerminatedInTheStarScene", SIGTERM, false},
+                                           CompositorLoss{"KilledInThePictureScene", SIGKILL, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Under a limit that the compositor's connection or SDL's renderer for the window runs into, the
+// intro says which resource ran short, as it does on X11: the report, a line on standard error
+// that names the limit, 255, no game.
+struct LimitCase {
+    const char* name;
+    const char* limit;    // the shell's ulimit option and value
+    const char* message;  // the report's
+    const char* cause;    // what the line on standard error says of it
+};
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+// A line of the text that begins with `start` and holds `words`.
+bool hasLineWith(const std::string& text, const std::string& start, const std::string& words) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(start) && line.find(words) != std::string::npos) return true;
+    return false;
+}
+
+class IntroOnSwayUnderLimits : public IntroOnSway, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(IntroOnSwayUnderLimits, ReportsTheResourceThatRanShort) {
+    const LimitCase& c = GetParam();
+    SessionProcess intro =
+        sway.start("/bin/sh", {"-c", std::string("ulimit ") + c.limit + " && exec ./zarizuda"},
+                   {{"SDL_AUDIODRIVER", "dummy"}}, "intro.log");
+    const auto status = intro.waitFor(30s);
+    ASSERT_TRUE(status) << "the intro kept running\n" << introLog();
+    const std::string log = introLog();
+    EXPECT_EQ(*status, 255) << log;
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex(std::string("\r\n") + c.message +
+                                          " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << log;
+    EXPECT_TRUE(hasLineWith(log, "zarizuda: ", c.cause)) << "no line on standard error that says why\n"
+                                                         << log;
+    EXPECT_FALSE(fs::exists(sway.folder() / "record.txt")) << "the game was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, IntroOnSwayUnderLimits,
+                         ::testing::Values(LimitCase{"FiveDescriptors", "-n 5", "Too many files",
+                                                     "too few descriptors (ulimit -n allows 5)"},
+                                           LimitCase{"AnAddressSpaceOf64MB", "-v 65536", "Out of memory",
+                                                     "too little memory (ulimit -v allows 65536 kB)"},
+                                           LimitCase{"AnAddressSpaceOf150MB", "-v 153600", "Out of memory",
+                                                     "too little memory (ulimit -v allows 153600 kB)"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

@@ -1,12 +1,14 @@
 #include "platform/posix/resource_shortage.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <string>
 
 #include "numeric/error_stop.h"
 #include "numeric/memory_reserve.h"
@@ -74,6 +76,29 @@ std::optional<std::string_view> shortageBehind(std::string_view failureText) {
     if (descriptorsAreShort()) return errors::tooManyFiles;
     if (!addressSpaceHasRoom(roomNeeded)) return errors::outOfMemory;
     return std::nullopt;
+}
+
+std::optional<StopCause> shortageCause(std::string_view message, std::string_view what, bool startsThreads) {
+    const bool descriptors = message == errors::tooManyFiles;
+    if (!descriptors && message != errors::outOfMemory) return std::nullopt;
+    rlimit limit{};
+    const bool limited =
+        ::getrlimit(descriptors ? RLIMIT_NOFILE : RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    std::string problem(what);
+    if (descriptors) {
+        problem += ": too few descriptors";
+        if (limited) problem += " (ulimit -n allows " + std::to_string(limit.rlim_cur) + ")";
+    } else {
+        problem += ": too little memory";
+        if (limited) problem += " (ulimit -v allows " + std::to_string(limit.rlim_cur / 1024) + " kB)";
+        // A thread counts as a process against the user's limit.
+        rlimit processes{};
+        if (startsThreads && ::getrlimit(RLIMIT_NPROC, &processes) == 0 &&
+            processes.rlim_cur != RLIM_INFINITY)
+            problem +=
+                ", or too many processes (ulimit -u allows " + std::to_string(processes.rlim_cur) + ")";
+    }
+    return StopCause{"", problem, ""};
 }
 
 void stopIfShortOfResources(std::string_view failureText, std::source_location where) {

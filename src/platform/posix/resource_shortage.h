@@ -17,6 +17,13 @@ std::optional<std::string_view> shortageBehind(std::string_view failureText);
 // The stack a new thread reserves: the address space it needs to start.
 std::size_t threadStackBytes();
 
+// The cause beside a shortage's report ("Out of memory" or "Too many files"): what could not be had
+// and the limit of the process that stood in the way, when one is set (for what starts threads,
+// the limit of processes too). None for other messages.
+struct StopCause;
+std::optional<StopCause> shortageCause(std::string_view message, std::string_view what,
+                                       bool startsThreads = false);
+
 // Ends in the error stop with that message when there is such a shortage; returns otherwise.
 void stopIfShortOfResources(std::string_view failureText,
                             std::source_location where = std::source_location::current());

@@ -52,10 +52,46 @@ bool showsAWindow(const char* driver) {
     return name == "x11" || name == "wayland";
 }
 
+// Closes SDL's connections to the display server, unless one of them broke.
+void quitVideo() {
+    onTheDisplay([] { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); });
+}
+
+bool driverNamed(const char* name) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && std::string_view(driver) == name;
+}
+
+// The display servers that SDL tried: the one SDL_VIDEODRIVER names, or those whose variable
+// names one.
+bool x11Tried() {
+    return driverNamed("x11") || (!environmentHas("SDL_VIDEODRIVER") && environmentHas("DISPLAY"));
+}
+bool waylandTried() {
+    return driverNamed("wayland") ||
+           (!environmentHas("SDL_VIDEODRIVER") && environmentHas("WAYLAND_DISPLAY"));
+}
+
+// What to set: the variables of the servers that were tried.
+std::string advice() {
+    const bool wayland = waylandTried();
+    const char* names = wayland && x11Tried() ? "DISPLAY or WAYLAND_DISPLAY"
+                        : wayland             ? "WAYLAND_DISPLAY"
+                                              : "DISPLAY";
+    return std::string("set ") + names + ", or SDL_VIDEODRIVER";
+}
+
+DisplayUnavailable unopened(const std::string& what) {
+    return DisplayUnavailable("No display (" + what + "): " + advice(),
+                              unopenedDisplayCause(x11Tried(), waylandTried()));
+}
+
 std::string unreachableDisplay() {
-    const char* name = environmentHas("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
-    return std::string("No display (") + name + "=" + std::getenv(name) +
-           " cannot be opened): set DISPLAY, or SDL_VIDEODRIVER";
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (environmentHas(name))
+            named += (named.empty() ? "" : " and ") + std::string(name) + "=" + std::getenv(name);
+    return named + " cannot be opened";
 }
 
 }  // namespace
@@ -78,11 +114,12 @@ struct SdlPlatform::State {
     void raiseCheckFlag() { ::raiseCheckFlag(checkFlag); }
     void throwIfInterrupted() const {
         if (const int status = signals.pendingExitStatus(); status != 0) throw ProgramInterrupted{status};
-        if (closeRequested) throw ProgramInterrupted{0};
+        // A lost display is reported even when SDL answered it with a request to quit.
         if (const char* failure = displayFailure()) {
             if (atPrompt) throw ProgramInterrupted{0};
-            throw DisplayUnavailable(failure);
+            throw DisplayUnavailable(failure, displayFailureCause());
         }
+        if (closeRequested) throw ProgramInterrupted{0};
     }
     void refresh(DisplaySurface& surface, std::uint64_t tick) {
         window.refresh(surface);
@@ -105,7 +142,11 @@ struct SdlPlatform::State {
 void SdlPlatform::State::pumpEvents() {
     if (!window.isOpen()) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) {
+    const auto nextEvent = [&] {
+        int got = 0;
+        return onTheDisplay([&] { got = SDL_PollEvent(&event); }) && got == 1;
+    };
+    while (nextEvent()) {
         switch (event.type) {
             case SDL_QUIT: closeRequested = true; break;
             case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
@@ -114,7 +155,8 @@ void SdlPlatform::State::pumpEvents() {
             default: break;
         }
     }
-    if (closeRequested) raiseCheckFlag();
+    noteCompositorLoss();
+    if (closeRequested || displayFailure() != nullptr) raiseCheckFlag();
 }
 
 void SdlPlatform::State::handleWindowEvent(std::uint8_t what) {
@@ -159,6 +201,12 @@ void SdlPlatform::connect(std::atomic<bool>& checkFlag) {
 }
 
 void SdlPlatform::openDisplay(DisplaySurface& surface) {
+    // A shortage's report names the limit that stood in the way.
+    withCause([&] { openDisplayWindow(surface); },
+              [](const std::string& message) { return shortageCause(message, "cannot open the display"); });
+}
+
+void SdlPlatform::openDisplayWindow(DisplaySurface& surface) {
     State& s = *state_;
     if (!displayReachable()) throw DisplayUnavailable("No display: set DISPLAY, or SDL_VIDEODRIVER");
     if (!s.videoInitialised) {
@@ -166,27 +214,28 @@ void SdlPlatform::openDisplay(DisplaySurface& surface) {
         // room for the display and for the sound's thread after it is made sure of first.
         if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
         noteDisplayLoss();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int started = -1;
+        if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
+            throw DisplayUnavailable(displayFailure(), displayFailureCause());
+        if (started != 0) {
             const std::string failure = SDL_GetError();
             stopIfShortOfResources(failure);
-            explainUnopenedDisplay();
-            throw DisplayUnavailable("No display (" + failure + "): set DISPLAY, or SDL_VIDEODRIVER");
+            throw unopened(failure);
         }
         s.videoInitialised = true;
         if (!environmentHas("SDL_VIDEODRIVER") && !showsAWindow(SDL_GetCurrentVideoDriver())) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            quitVideo();
             s.videoInitialised = false;
             // The display server was there to be reached: short of descriptors or of memory
             // for its connection, SDL went on to a driver that shows nothing.
             stopIfShortOfResources("");
-            explainUnopenedDisplay();
-            throw DisplayUnavailable(unreachableDisplay());
+            throw unopened(unreachableDisplay());
         }
     }
     try {
         s.window.open();
     } catch (...) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         s.videoInitialised = false;
         throw;
     }
@@ -223,7 +272,11 @@ TimeOfDay SdlPlatform::timeOfDay() { return localTimeOfDay(); }
 
 double SdlPlatform::steadySeconds() { return monotonicSeconds(); }
 
-void SdlPlatform::startSound(SoundOutput& output) { state_->sound.start(output); }
+void SdlPlatform::startSound(SoundOutput& output) {
+    withCause(
+        [&] { state_->sound.start(output); },
+        [](const std::string& message) { return shortageCause(message, "cannot start the sound", true); });
+}
 
 void SdlPlatform::waitForSoundProgress() { state_->sound.waitForProgress(); }
 
@@ -276,12 +329,12 @@ void SdlPlatform::restoreDisplay() {
     }
     s.window.close();
     if (s.videoInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        quitVideo();
         s.videoInitialised = false;
     }
     // Nothing of SDL's may stay open across the exec of the game; SDL's audio, while an opening of
     // the device is still inside it, is left to the exec or the exit.
-    if (!s.sound.stillOpening()) SDL_Quit();
+    if (!s.sound.stillOpening()) onTheDisplay([] { SDL_Quit(); });
     s.signals.restore();
     s.lastSurface = nullptr;
 }

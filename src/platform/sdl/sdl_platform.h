@@ -27,6 +27,8 @@ public:
     void restoreDisplay() override;
 
 private:
+    void openDisplayWindow(DisplaySurface& surface);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "display/display_surface.h"
+#include "numeric/error_stop.h"
+#include "numeric/memory_reserve.h"
 #include "platform/platform.h"
 #include "platform/posix/resource_shortage.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_shm_presenter.h"
@@ -17,12 +20,17 @@ namespace {
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
 constexpr const char* windowTitle = "Ruk";
+constexpr std::size_t roomForARenderer = std::size_t{256} << 20;
 
 // A window or its pixels that SDL could not make: for want of memory or descriptors the error
 // stop's own message, otherwise what SDL said.
 DisplayUnavailable noDisplay(const char* what, const std::string& failure = SDL_GetError(),
                              std::source_location where = std::source_location::current()) {
     stopIfShortOfResources(failure, where);
+    // SDL may load a software renderer for a window (Mesa's, on Wayland), whose libraries take
+    // far more of the address space than the intro itself: under a limit that leaves no room for
+    // them, the window fails in the renderer's words ("EGL not initialized").
+    if (!addressSpaceHasRoom(roomForARenderer)) stopWithError(errors::outOfMemory, where);
     return DisplayUnavailable(std::string("No display: ") + what + ": " + failure);
 }
 
@@ -31,9 +39,13 @@ DisplayUnavailable noDisplay(const char* what, const std::string& failure = SDL_
 // the desktop's panels, and the margin of a whole scale step is far larger than a title bar.
 int scaleForDesktop() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    int status = -1;
+    if (!onTheDisplay([&] { status = SDL_GetDisplayUsableBounds(0, &usable); }) || status != 0) return 1;
     return largestIntegerScale(usable.w, usable.h);
 }
+
+// The connection broke while the window was being made.
+DisplayUnavailable lostDisplay() { return DisplayUnavailable(displayFailure(), displayFailureCause()); }
 
 SDL_Rect rectOf(const DirtyRegion& area) {
     return SDL_Rect{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
@@ -48,32 +60,50 @@ void SdlWindow::open() {
     SurfacePresenter::prepare();
     // Made at its final size: a window manager may not follow a resize before the window is shown.
     const int scale = scaleForDesktop();
-    window_ =
-        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surfaceWidth * scale,
-                         surfaceHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    const bool created = onTheDisplay([&] {
+        window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   surfaceWidth * scale, surfaceHeight * scale,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    });
+    if (!created) throw lostDisplay();
     if (window_ == nullptr) throw noDisplay("cannot create a window");
-    SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
-    presenter_ = WaylandBuffers::create(window_);
-    if (presenter_ == nullptr) presenter_ = X11ShmPresenter::create(window_);
+    if (!onTheDisplay([&] {
+            SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
+            presenter_ = WaylandBuffers::create(window_);
+            if (presenter_ == nullptr) presenter_ = X11ShmPresenter::create(window_);
+        }))
+        throw lostDisplay();
     if (presenter_ == nullptr) {
         presenter_ = std::make_unique<SurfacePresenter>(window_);
         onSdlSurface_ = true;
     }
-    if (!fetchPixels()) {
+    bool drawable = false;
+    if (!onTheDisplay([&] { drawable = fetchPixels(); })) throw lostDisplay();
+    if (!drawable) {
         const std::string failure = SDL_GetError();
+        std::string cause;
+        if (!onTheDisplay([&] { cause = undrawableWindowCause(window_); })) throw lostDisplay();
         close();
-        throw noDisplay("cannot draw into the window", failure);
+        DisplayUnavailable unavailable = noDisplay("cannot draw into the window", failure);
+        unavailable.cause = cause;
+        throw unavailable;
     }
     // The presenter may have made its pixels already, to know that it can.
     layout_ = layoutSurface(presenter_->target().width, presenter_->target().height);
     redrawDue_ = true;
-    SDL_ShowWindow(window_);
+    if (!onTheDisplay([&] { SDL_ShowWindow(window_); })) throw lostDisplay();
 }
 
 void SdlWindow::close() {
-    presenter_.reset();
+    // On a lost connection the window and its pixels are left as they are: the program is ending.
+    if (displayConnectionLost()) {
+        static_cast<void>(presenter_.release());
+        window_ = nullptr;
+        return;
+    }
+    onTheDisplay([&] { presenter_.reset(); });
     onSdlSurface_ = false;
-    if (window_ != nullptr) SDL_DestroyWindow(window_);  // frees its pixels too
+    if (window_ != nullptr) onTheDisplay([&] { SDL_DestroyWindow(window_); });  // frees its pixels too
     window_ = nullptr;
 }
 
@@ -81,9 +111,14 @@ bool SdlWindow::refresh(DisplaySurface& surface) {
     if (window_ == nullptr) return false;
     const bool paletteChanged = surface.changes().takePaletteChanged();
     const ChangedSpans tiles = surface.changes().takeTiles();
-    if (!fetchPixels()) {
+    bool fetched = false;
+    if (!onTheDisplay([&] { fetched = fetchPixels(); })) return false;
+    if (!fetched) {
         // New pixels for a resized window: without memory for them nothing can be shown again.
-        stopIfShortOfResources(SDL_GetError());
+        const std::string failure = SDL_GetError();
+        withCause(
+            [&] { stopIfShortOfResources(failure); },
+            [](const std::string& message) { return shortageCause(message, "cannot draw into the window"); });
         redrawDue_ = true;
         return false;
     }
@@ -128,7 +163,9 @@ PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) co
 }
 
 bool SdlWindow::present(std::span<const SDL_Rect> rects) {
-    if (presenter_->present(rects)) return true;
+    bool shown = false;
+    if (!onTheDisplay([&] { shown = presenter_->present(rects); })) return false;
+    if (shown) return true;
     redrawDue_ = true;
     return false;
 }
@@ -172,6 +209,9 @@ bool SdlWindow::redrawTiles(const DisplaySurface& surface, const ChangedSpans& t
 void SdlWindow::toggleFullscreen() {
     if (window_ == nullptr) return;
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    onTheDisplay([&] {
+        SDL_SetWindowFullscreen(window_,
+                                fullscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    });
     redrawDue_ = true;
 }

@@ -23,10 +23,6 @@ struct X11ShmPresenter::Connection {
     int completionType = 0;
     GC gc = nullptr;
     std::array<unsigned long, 3> masks{};
-
-    ~Connection() {
-        if (gc != nullptr) XFreeGC(display, gc);
-    }
 };
 
 // The image at one size, in a segment the server has attached.
@@ -92,25 +88,24 @@ Bool isCompletion(Display*, XEvent* event, XPointer awaited) {
 }
 
 // Null when the server will not share a segment of that size (or there is no room for one).
-std::unique_ptr<X11ShmPresenter::Image> makeImage(Display* display, Visual* visual, int depth, int width,
-                                                  int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    std::unique_ptr<X11ShmPresenter::Image> made(new (std::nothrow) X11ShmPresenter::Image);
-    if (made == nullptr) return nullptr;
-    X11ShmPresenter::Image& m = *made;
+// Made into an image of the caller's: nothing with a destructor is held across the calls to the
+// server (see onTheDisplay).
+bool makeImage(X11ShmPresenter::Image& m, Display* display, Visual* visual, int depth, int width,
+               int height) {
+    if (width <= 0 || height <= 0) return false;
     m.display = display;
     m.image = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr, &m.segment,
                               static_cast<unsigned int>(width), static_cast<unsigned int>(height));
-    if (m.image == nullptr) return nullptr;
+    if (m.image == nullptr) return false;
     const int bits = m.image->bits_per_pixel;
-    if ((bits != 16 && bits != 24 && bits != 32) || !nativeByteOrder(m.image->byte_order)) return nullptr;
+    if ((bits != 16 && bits != 24 && bits != 32) || !nativeByteOrder(m.image->byte_order)) return false;
     const auto bytes = static_cast<std::size_t>(m.image->bytes_per_line) * static_cast<std::size_t>(height);
     m.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (m.segment.shmid < 0) return nullptr;
+    if (m.segment.shmid < 0) return false;
     void* memory = shmat(m.segment.shmid, nullptr, 0);
     if (memory == reinterpret_cast<void*>(static_cast<std::intptr_t>(-1))) {
         shmctl(m.segment.shmid, IPC_RMID, nullptr);
-        return nullptr;
+        return false;
     }
     m.memory = memory;
     m.segment.shmaddr = static_cast<char*>(memory);
@@ -125,9 +120,9 @@ std::unique_ptr<X11ShmPresenter::Image> makeImage(Display* display, Visual* visu
     XSync(display, False);
     XSetErrorHandler(previous);
     shmctl(m.segment.shmid, IPC_RMID, nullptr);  // freed once both sides have let go of it
-    if (status == 0 || attachRefused) return nullptr;
+    if (status == 0 || attachRefused) return false;
     m.attached = true;
-    return made;
+    return true;
 }
 
 }  // namespace
@@ -136,21 +131,21 @@ X11ShmPresenter::X11ShmPresenter(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 
 X11ShmPresenter::~X11ShmPresenter() {
+    if (connection_ == nullptr) return;
     awaitCompletion();
     image_.reset();
-    connection_.reset();
+    if (connection_->gc != nullptr) XFreeGC(connection_->display, connection_->gc);
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
 }
 
+// Nothing with a destructor is held across the calls to the server (see onTheDisplay): short of
+// memory, the window's own surface serves (or says so itself).
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::create(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !serverIsLocal())
         return nullptr;
-    // Short of memory, the window's own surface serves (or says so itself).
-    std::unique_ptr<Connection> connection(new (std::nothrow) Connection);
-    if (connection == nullptr) return nullptr;
-    Connection& c = *connection;
+    Connection c;
     c.sdlWindow = window;
     c.display = info.info.x11.display;
     c.window = info.info.x11.window;
@@ -165,13 +160,21 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::create(SDL_Window* window) {
     c.depth = attributes.depth;
     c.masks = {attributes.visual->red_mask, attributes.visual->green_mask, attributes.visual->blue_mask};
     c.completionType = XShmGetEventBase(c.display) + ShmCompletion;
-    c.gc = XCreateGC(c.display, c.window, 0, nullptr);
-    if (c.gc == nullptr) return nullptr;
-    std::unique_ptr<X11ShmPresenter> presenter(new (std::nothrow) X11ShmPresenter(std::move(connection)));
-    if (presenter == nullptr || presenter->fetch() == Pixels::Unavailable) return nullptr;
+    X11ShmPresenter* const presenter =
+        new (std::nothrow) X11ShmPresenter(std::unique_ptr<Connection>(new (std::nothrow) Connection(c)));
+    if (presenter == nullptr) return nullptr;
+    if (presenter->connection_ == nullptr) {
+        delete presenter;
+        return nullptr;
+    }
+    presenter->connection_->gc = XCreateGC(c.display, c.window, 0, nullptr);
+    if (presenter->connection_->gc == nullptr || presenter->fetch() == Pixels::Unavailable) {
+        delete presenter;
+        return nullptr;
+    }
     // The completion events come through SDL's event loop, which would otherwise drop them.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    return presenter;
+    return std::unique_ptr<X11ShmPresenter>(presenter);
 }
 
 void X11ShmPresenter::awaitCompletion() {
@@ -205,8 +208,9 @@ WindowPresenter::Pixels X11ShmPresenter::fetch() {
     image_.reset();
     target_ = PixelTarget{};
     const Connection& c = *connection_;
-    image_ = makeImage(c.display, c.visual, c.depth, width, height);
-    if (image_ == nullptr) {
+    image_.reset(new (std::nothrow) Image);
+    if (image_ == nullptr || !makeImage(*image_, c.display, c.visual, c.depth, width, height)) {
+        image_.reset();
         SDL_SetError("no shared-memory image of %d x %d", width, height);
         return Pixels::Unavailable;
     }
