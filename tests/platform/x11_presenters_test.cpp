@@ -1,6 +1,6 @@
-// The window's presenters on a private X server, held to what they promise the server: SDL's
-// window surface kept off OpenGL, the shared image written only once the server has read the last
-// frame from it, and every shared segment given back to the server when its image goes. Xvfb
+// The window's pixels on a private X server, held to what they promise the server: SDL's window
+// surface kept off OpenGL, its shared image written only once the server has read the last frame
+// from it, and every shared segment given back to the server when its image goes. Xvfb
 // reads shared memory at once, so a write too early never shows on its screen: what is checked is
 // what the server has answered and which segments it still holds.
 
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/sdl/surface_presenter.h"
-#include "platform/sdl/x11_shm_presenter.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -63,7 +62,7 @@ protected:
     XvfbServer x{"1024x768x24"};
     SDL_Window* window = nullptr;
     Display* display = nullptr;
-    std::unique_ptr<X11ShmPresenter> presenter;
+    std::unique_ptr<SurfacePresenter> presenter;
 };
 
 TEST_F(X11WindowOnXvfb, SdlsWindowSurfaceIsKeptOffOpenGl) {
@@ -77,8 +76,9 @@ TEST_F(X11WindowOnXvfb, SdlsWindowSurfaceIsKeptOffOpenGl) {
 // However many rectangles a frame has, the pixels are handed out again only after the server has
 // answered for the last request that reads them.
 TEST_F(X11WindowOnXvfb, ThePixelsAreWrittenAgainOnlyAfterTheServerReadTheFrame) {
-    presenter = X11ShmPresenter::create(window);
-    ASSERT_NE(presenter, nullptr) << "no shared image on a local server";
+    SurfacePresenter::prepare();
+    presenter = std::make_unique<SurfacePresenter>(window);
+    ASSERT_EQ(presenter->fetch(), WindowPresenter::Pixels::New) << SDL_GetError();
     const std::vector<SDL_Rect> frames[] = {
         {{0, 0, 640, 480}},
         {{1, 1, 1, 1}},
@@ -99,7 +99,7 @@ TEST_F(X11WindowOnXvfb, ThePixelsAreWrittenAgainOnlyAfterTheServerReadTheFrame) 
 // What the server holds once the image is made again at a new size, and once it is gone.
 struct SegmentCase {
     const char* name;
-    int width;  // the window's new size; 0 for the presenter's end
+    int width;  // the window's new size; 0 for the window's close
     int height;
     int segmentsLeft;
 };
@@ -109,13 +109,17 @@ class X11ShmSegmentsOnXvfb : public X11WindowOnXvfb, public ::testing::WithParam
 TEST_P(X11ShmSegmentsOnXvfb, AreGivenBackToTheServerWithTheirImage) {
     const SegmentCase& c = GetParam();
     const int before = segmentsOfOurs();
-    presenter = X11ShmPresenter::create(window);
-    ASSERT_NE(presenter, nullptr) << "no shared image on a local server";
-    ASSERT_EQ(segmentsOfOurs(), before + 1);
+    SurfacePresenter::prepare();
+    presenter = std::make_unique<SurfacePresenter>(window);
+    ASSERT_EQ(presenter->fetch(), WindowPresenter::Pixels::New) << SDL_GetError();
+    ASSERT_EQ(segmentsOfOurs(), before + 1) << "no shared image on a local server";
     const SDL_Rect whole{0, 0, 640, 480};
     ASSERT_TRUE(presenter->present(std::span(&whole, 1)));
     if (c.width == 0) {
+        // SDL's window surface is the window's own, and goes with it, as the window's close does.
         presenter.reset();
+        SDL_DestroyWindow(window);
+        window = nullptr;
     } else {
         for (int size = 1; size <= 3; ++size) {
             SDL_SetWindowSize(window, c.width + size, c.height + size);

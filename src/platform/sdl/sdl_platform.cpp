@@ -151,7 +151,6 @@ void SdlPlatform::State::pumpEvents() {
             case SDL_QUIT: closeRequested = true; break;
             case SDL_WINDOWEVENT: handleWindowEvent(event.window.event); break;
             case SDL_KEYDOWN: handleKeyDown(event.key); break;
-            case SDL_SYSWMEVENT: window.notice(*event.syswm.msg); break;
             default: break;
         }
     }

@@ -13,7 +13,6 @@
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/wayland_buffers.h"
-#include "platform/sdl/x11_shm_presenter.h"
 
 namespace {
 
@@ -70,7 +69,6 @@ void SdlWindow::open() {
     if (!onTheDisplay([&] {
             SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
             presenter_ = WaylandBuffers::create(window_);
-            if (presenter_ == nullptr) presenter_ = X11ShmPresenter::create(window_);
         }))
         throw lostDisplay();
     if (presenter_ == nullptr) {
@@ -146,10 +144,6 @@ bool SdlWindow::fetchPixels() {
         case WindowPresenter::Pixels::Unavailable: break;
     }
     return false;
-}
-
-void SdlWindow::notice(const SDL_SysWMmsg& message) {
-    if (presenter_ != nullptr) presenter_->notice(message);
 }
 
 PixelPalette SdlWindow::mappedPalette(const DisplaySurface::Palette& palette) const {

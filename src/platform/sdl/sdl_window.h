@@ -1,10 +1,10 @@
 #pragma once
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
-// the window's pixels, which a presenter lends and shows: on a local X server an image in shared
-// memory of our own, on Wayland buffers of our own shared with the compositor, elsewhere (and
-// without room for those) the window surface SDL provides. A refresh converts and uploads only
-// the tiles that changed since the last one, and presents nothing when nothing changed.
+// the window's pixels, which a presenter lends and shows: on Wayland buffers of our own shared
+// with the compositor, elsewhere (and without room for those) the window surface SDL provides. A refresh
+// converts and uploads only the tiles that changed since the last one, and presents nothing when nothing
+// changed.
 
 #include <memory>
 #include <span>
@@ -16,7 +16,6 @@
 class DisplaySurface;
 struct SDL_Window;
 struct SDL_Rect;
-struct SDL_SysWMmsg;
 
 class SdlWindow {
 public:
@@ -36,8 +35,6 @@ public:
     // The window's contents were lost or rescaled: the next refresh draws all of it again.
     void invalidate() { redrawDue_ = true; }
     void toggleFullscreen();
-    // An event of the display server's own, as SDL passes it on.
-    void notice(const SDL_SysWMmsg& message);
     SDL_Window* sdlWindow() const { return window_; }
 
 private:

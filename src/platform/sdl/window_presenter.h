@@ -9,7 +9,6 @@
 #include "platform/sdl/window_pixels.h"
 
 struct SDL_Rect;
-struct SDL_SysWMmsg;
 
 class WindowPresenter {
 public:
@@ -27,6 +26,4 @@ public:
     virtual std::uint32_t pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const = 0;
     // Shows these rectangles of the pixels; false when they could not be shown.
     virtual bool present(std::span<const SDL_Rect> rects) = 0;
-    // An event of the display server's own that SDL passed on.
-    virtual void notice(const SDL_SysWMmsg& /*message*/) {}
 };
