@@ -2,9 +2,9 @@
 // The window that shows the surface: 640 x 480 at the largest whole scale that fits the desktop,
 // resizable and letterboxed with nearest-neighbour scaling. The surface is drawn straight into
 // the window's pixels, which a presenter lends and shows: on Wayland buffers of our own shared
-// with the compositor, elsewhere (and without room for those) the window surface SDL provides. A refresh
-// converts and uploads only the tiles that changed since the last one, and presents nothing when nothing
-// changed.
+// with the compositor, elsewhere (and without room for those) the window surface SDL provides.
+// A refresh converts and uploads only the tiles that changed since the last one, and presents
+// nothing when nothing changed.
 
 #include <memory>
 #include <span>
