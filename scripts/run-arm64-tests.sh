@@ -23,13 +23,15 @@ jobs="${ZARIZUDA_JOBS:-$(nproc)}"
 ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
 "$root/scripts/install-dependencies.sh" arm64
 
-# This machine's world-window table, for the test of the same table from the other machine.
+# Release: the code of the tests' build (-O2, NDEBUG) without its debug information, which only
+# lengthens the build. This machine's world-window table, for the test of the same table from
+# the other machine.
 host="$build/host"
-cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=ON \
+cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=ON \
   -DZARIZUDA_BENCH=OFF >/dev/null
 cmake --build "$host" --parallel "$jobs" --target world_window_table
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=ON -DZARIZUDA_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DZARIZUDA_WERROR=ON -DZARIZUDA_TESTS=ON -DZARIZUDA_BENCH=OFF \
   -DZARIZUDA_NATIVE_WORLD_WINDOW_TABLE="$host/bin/world_window_table" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
