@@ -8,7 +8,17 @@
 # Reproducible: two builds of one commit, in any two folders, give byte-identical packages (the
 # commit's date as SOURCE_DATE_EPOCH, the folders mapped out of the binaries, the archives'
 # dates, owners and modes fixed).
+#   build-package.sh                 for this machine's architecture
+#   build-package.sh --arch arm64    cross-built for another (a toolchain file in cmake/ names
+#                                    its compilers), the packages beside this machine's
 set -euo pipefail
+architecture="$(dpkg --print-architecture)"
+if [ "${1:-}" = --arch ] && [ -n "${2:-}" ]; then
+  architecture="$2"
+elif [ $# -gt 0 ]; then
+  echo "usage: build-package.sh [--arch ARCHITECTURE]" >&2
+  exit 2
+fi
 umask 022
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${ZARIZUDA_PACKAGE_DIR:-$root/build-package}")"
@@ -22,7 +32,21 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 version="$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$root/packaging/changelog")"
-architecture="$(dpkg --print-architecture)"
+
+# Another architecture: dpkg-buildflags and dpkg-shlibdeps answer for it (DEB_HOST_*), the build
+# runs its own programs under the emulator the toolchain file names.
+native="$build/native"
+cross=()
+objcopy=objcopy
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  host_type="$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null)"
+  toolchain="$root/cmake/$host_type.cmake"
+  [ -f "$toolchain" ] || { echo "build-package.sh: no toolchain file cmake/$host_type.cmake for $architecture" >&2; exit 2; }
+  eval "$(CC="$host_type-gcc" dpkg-architecture -a "$architecture" -s)"
+  native="$build/$architecture"
+  cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  objcopy="$host_type-objcopy"
+fi
 
 # dpkg-buildflags maps the folder it runs in to "."; the build folder is mapped as well.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -31,8 +55,7 @@ prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=build"
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 
-native="$build/native"
-cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARIZUDA_TESTS=OFF -DZARIZUDA_BENCH=OFF \
+cmake -S "$root" -B "$native" -G Ninja "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DZARIZUDA_TESTS=OFF -DZARIZUDA_BENCH=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$native" --parallel "$jobs" >/dev/null
 
@@ -45,6 +68,7 @@ NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root" -B "$web" -G Ninja -DCMAKE_
 NODE_PATH=/usr/share/nodejs cmake --build "$web" --parallel "$jobs" >/dev/null
 
 stage="$build/stage"
+[ ${#cross[@]} -eq 0 ] || stage="$build/stage-$architecture"
 rm -rf "$stage"
 DESTDIR="$stage/zarizuda" cmake --install "$native" --component game --strip >/dev/null
 DESTDIR="$stage/zarizuda-tools" cmake --install "$native" --component tools --strip >/dev/null
@@ -72,7 +96,7 @@ for package in zarizuda zarizuda-tools; do
   tree="$stage/$package"
   mapfile -t binaries < <(find "$tree"/usr/games "$tree"/usr/bin -type f 2>/dev/null | sort)
   # Stripped as dh_strip does: the compilers' version notes go too.
-  for binary in "${binaries[@]}"; do objcopy --remove-section=.comment "$binary"; done
+  for binary in "${binaries[@]}"; do "$objcopy" --remove-section=.comment "$binary"; done
   depends="$(depends_of "${binaries[@]}")"
   # The same modes, dates and order in every build, whatever the umask and the checkout's dates.
   find "$tree" -type d -exec chmod 0755 {} +

@@ -37,6 +37,24 @@ TEST(DotRow, SpacesTheRowsEvenlyDownTo175) {
     for (const auto& c : cases) EXPECT_EQ(dotRow(c.i, c.count), c.row) << c.i << " of " << c.count;
 }
 
+// Where i / count * 350 is a tie once rounded to double, and the exact product of the rounded
+// quotient is not: rounded before the subtraction, the tie goes to even; a fused multiply-add
+// (which compilers for 64-bit ARM emit unless told not to) would move the dot a row.
+TEST(DotRow, RoundsTheProductBeforeTheSubtraction) {
+    const struct {
+        std::int16_t i, count, row;
+    } cases[] = {
+        {9, 20, -18},   {19, 20, 158},  {19, 28, 62},  {27, 60, -18}, {39, 60, 52},  {57, 60, 158},
+        {33, 100, -60}, {45, 100, -18}, {53, 100, 10}, {65, 100, 52}, {71, 100, 74}, {95, 100, 158},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dotRow(c.i, c.count), c.row) << c.i << " of " << c.count;
+        const double fused = std::fma(static_cast<double>(c.i) / c.count, 350.0, -175.0);
+        EXPECT_NE(std::lrint(fused), c.row)
+            << c.i << " of " << c.count << ": fused, it would be the same row";
+    }
+}
+
 TEST(DotRow, RowsOfAHundredDotsRunFromMinus172To175) {
     std::int16_t previous = -176;
     for (std::int16_t i = 1; i <= 100; ++i) {

@@ -3,8 +3,18 @@
 # another folder, and checks that both builds are byte for byte the same; then what each package
 # holds and declares, the hardening that dpkg-buildflags asks for, the examples as a game's
 # makers use them, the programs run from an unpacked root, and lintian's verdict.
+#   package_test.sh SOURCE_DIR                            this machine's architecture
+#   package_test.sh SOURCE_DIR ARCHITECTURE EMULATOR...   cross-built, the programs run under EMULATOR
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
+architecture="$(dpkg --print-architecture)"
+arch_option=()
+emulator=()
+if [ $# -ge 3 ]; then
+  architecture="$2"
+  arch_option=(--arch "$2")
+  emulator=("${@:3}")
+fi
 scratch="$(mktemp -d /tmp/zarizuda-package-XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,7 +25,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 epoch="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 1798084800)"
 build() {  # build SOURCE_DIR BUILD_DIR [EPOCH]: prints the two packages' paths
   env -u SOURCE_DATE_EPOCH ${3:+SOURCE_DATE_EPOCH="$3"} ZARIZUDA_PACKAGE_DIR="$2" \
-    ZARIZUDA_JOBS="${ZARIZUDA_JOBS:-4}" "$1/scripts/build-package.sh" | tail -n 2
+    ZARIZUDA_JOBS="${ZARIZUDA_JOBS:-4}" "$1/scripts/build-package.sh" "${arch_option[@]}" | tail -n 2
 }
 own_date=""
 git -C "$source_dir" log -1 --format=%ct >/dev/null 2>&1 || own_date="$epoch"
@@ -26,8 +36,8 @@ mapfile -t second < <(build "$scratch/copy" "$scratch/second/deeper" "$epoch")
 [ "${#first[@]}" = 2 ] && [ -f "${first[0]}" ] && [ -f "${first[1]}" ] || fail "no packages were built: ${first[*]}"
 game_deb="${first[0]}"
 tools_deb="${first[1]}"
-[[ "$(basename "$game_deb")" == zarizuda_*.deb ]] || fail "package name $game_deb"
-[[ "$(basename "$tools_deb")" == zarizuda-tools_*.deb ]] || fail "package name $tools_deb"
+[[ "$(basename "$game_deb")" == zarizuda_*_"$architecture".deb ]] || fail "package name $game_deb"
+[[ "$(basename "$tools_deb")" == zarizuda-tools_*_"$architecture".deb ]] || fail "package name $tools_deb"
 for i in 0 1; do
   cmp "${first[$i]}" "${second[$i]}" >/dev/null ||
     fail "two builds of one commit differ: ${first[$i]} and ${second[$i]}"
@@ -101,7 +111,15 @@ usr/share/man/man1/zarizuda-capture.1.gz"
 
 # Hardening as lintian reads it: bind-now, and fortified calls (the __*_chk functions).
 # (__stack_chk_fail is the stack protector's, no fortified function.)
+# And the machine the package is for.
+case "$architecture" in
+  amd64) machine="Advanced Micro Devices X86-64" ;;
+  arm64) machine=AArch64 ;;
+  *) machine="" ;;
+esac
 for binary in "$game/usr/games/zarizuda" "$tools"/usr/bin/*; do
+  built_for="$(readelf -h "$binary" | sed -n 's/^ *Machine: *//p')"
+  [ -z "$machine" ] || [ "$built_for" = "$machine" ] || fail "$(basename "$binary") is built for $built_for"
   dynamic="$(readelf -d "$binary")"
   grep -q 'BIND_NOW' <<<"$dynamic" || fail "$(basename "$binary") is not linked with -z now"
   symbols="$(readelf --dyn-syms -W "$binary")"
@@ -110,24 +128,24 @@ for binary in "$game/usr/games/zarizuda" "$tools"/usr/bin/*; do
 done
 
 # The installed tools on the installed data and the examples, with the example's stand-in game.
-assets="$tools/usr/bin/zarizuda-assets"
+assets=("${emulator[@]}" "$tools/usr/bin/zarizuda-assets")
 folder="$scratch/game"
 mkdir "$folder"
 cp "$game"/usr/share/games/zarizuda/*.* "$folder/"
 cp "$game/$doc/examples/ruk" "$folder/ruk"
 chmod +x "$folder/ruk"
-summary="$("$assets" check "$folder")" || fail "check of the installed data: $summary"
+summary="$("${assets[@]}" check "$folder")" || fail "check of the installed data: $summary"
 [[ "$summary" == *"obli.fnt 8 x 16 glyphs"*"100 stars and 100 dots"*"mermer.bsv 320 x 240 picture"* ]] ||
   fail "check summary: $summary"
-handoff="$(cd "$folder" && "$tools/usr/bin/zarizuda-capture" --clock 43200 --keys 2,4 -- -level 3)"
+handoff="$(cd "$folder" && "${emulator[@]}" "$tools/usr/bin/zarizuda-capture" --clock 43200 --keys 2,4 -- -level 3)"
 [ "$handoff" = "hand-off: ./ruk -level 3" ] || fail "capture from the package: $handoff"
 # The examples' sources make the very data the package installs, the web site's included.
-"$assets" font "$game/$doc/examples/obli-font.txt" "$scratch/obli.fnt" >/dev/null
-"$assets" png2bsv "$game/$doc/examples/mermer.png" "$scratch/mermer.bsv" >/dev/null
+"${assets[@]}" font "$game/$doc/examples/obli-font.txt" "$scratch/obli.fnt" >/dev/null
+"${assets[@]}" png2bsv "$game/$doc/examples/mermer.png" "$scratch/mermer.bsv" >/dev/null
 # The credits and the tune the intro holds, checked as a maker checks an edited copy.
-"$assets" credits "$game/$doc/examples/credits.txt" "$game/$doc/examples/obli-font.txt" >/dev/null ||
+"${assets[@]}" credits "$game/$doc/examples/credits.txt" "$game/$doc/examples/obli-font.txt" >/dev/null ||
   fail "the example credits do not pass their check"
-"$assets" tune "$game/$doc/examples/tune.txt" >/dev/null || fail "the example tune does not pass its check"
+"${assets[@]}" tune "$game/$doc/examples/tune.txt" >/dev/null || fail "the example tune does not pass its check"
 for name in obli.fnt mermer.bsv; do
   cmp "$scratch/$name" "$game/usr/share/games/zarizuda/$name" >/dev/null ||
     fail "the example source of $name does not make the installed $name"

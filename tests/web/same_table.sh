@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a table program natively and its web build under Node.js, in a copy of FOLDER when one is
-# given (the programs read the intro's files from where they run); the two tables must agree.
+# Runs a table program natively and its web build under Node.js (or another machine's build under
+# an emulator), in a copy of FOLDER when one is given (the programs read the intro's files from
+# where they run); the two tables must agree.
 #   same_table.sh NATIVE_PROGRAM WEB_PROGRAM.js [FOLDER]
 set -euo pipefail
 scratch="$(mktemp -d)"
@@ -10,7 +11,8 @@ for side in native web; do
   [ $# -ge 3 ] && cp -r "$3/." "$scratch/$side-run/"
 done
 (cd "$scratch/native-run" && "$1") >"$scratch/native"
-(cd "$scratch/web-run" && node "$2") >"$scratch/web"
+# The other side runs under Node.js, or under the emulator that OTHER_SIDE_RUNNER names.
+(cd "$scratch/web-run" && ${OTHER_SIDE_RUNNER:-node} "$2") >"$scratch/web"
 lines=$(wc -l <"$scratch/native")
 if cmp -s "$scratch/native" "$scratch/web"; then
   echo "the same $lines lines"
