@@ -306,6 +306,15 @@ ChildResult runInCapture(const IntroFolder& folder, bool unprivileged, const std
         60s);
 }
 
+ChildResult runOnVirtualTime(const IntroFolder& folder, bool unprivileged, const std::string& programs) {
+    Command command{programIn(programs, "zarizuda-virtual-time"), {}};
+    if (unprivileged) command = withoutRootsRights(folder, command);
+    return runChild(
+        command.program, command.arguments,
+        {.directory = folder.path(), .environment = {}, .unset = displayVariables(), .captureErrors = true},
+        60s);
+}
+
 ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, bool unprivileged,
                          const std::string& programs) {
     Command command{programIn(programs, "zarizuda"), {}};
