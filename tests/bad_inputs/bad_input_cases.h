@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/intro_folder.h"
 #include "support/xvfb_server.h"
 
 // ---- The cases ------------------------------------------------------------------------------
