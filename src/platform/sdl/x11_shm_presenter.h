@@ -4,7 +4,8 @@
 // a frame asks for the server's completion event, and the pixels are written again only once it
 // has come: the server never reads the memory while the next frame changes it. SDL's window
 // surface waits for a round trip after every update instead, which costs the main thread a second
-// sleep and wake-up a frame; at 60 Hz the completion has always come by the next frame.
+// sleep and wake-up a frame. A completion not yet in when the next frame is due is waited for with
+// one round trip: a server that answers it has read the memory.
 
 #include <memory>
 
