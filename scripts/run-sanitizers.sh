@@ -32,7 +32,7 @@ suites_of() {  # suites_of EXECUTABLE...
 
 # Tests on a private X server or Wayland compositor (their suites name it: ...OnXvfb, the window
 # and live-window tests, the closed window, the lost display, the starts on a live display, sway,
-# and the check against the intro, whose game-program cases run the intro to its hand-off on
+# and the check against the intro, a few of whose cases run the built intro to its hand-off on
 # Xvfb) load the X, Wayland, D-Bus and GL client libraries, which keep allocations to the end of
 # the process, some from modules that SDL has unloaded again and that no suppression can name.
 # Those leaks are not ours: these tests run without the leak check, everything else with it.
