@@ -40,13 +40,20 @@ cmake --build "$build" --parallel "$jobs"
 #    which only a binfmt handler would run;
 #  - limits on the address space, of which the emulator reserves the guest's whole;
 #  - deadlines of signals and of a window manager's moments, which emulated code misses;
-#  - the checks of the sources, the web page and the Wayland compositor, the same on any machine.
+#  - the checks of the sources, the web page, the desktop files and the Wayland compositor, the
+#    same on any machine;
+#  - the game check against this machine's kernel: the emulated check judges a program by the
+#    machine it was built for, while the kernel here runs its own (the scripts' /bin/sh among
+#    them), so every game, script or not, is "for another machine" under the emulator;
+#  - the desktop's message box and sound server, whose libraries are the same on any machine.
 not_emulated=(
   'HandOff\.TheGameReceives' 'HandOffCheck\..*GoodElf' 'HandOffRefused\..*NoMemoryForTheGame'
   'AssetCheck\.ADanglingSettingsLink' 'ToolOutputMode\.'
   'UnderLimits\.' 'ShortageBehind\.' 'AssetToolHugeInput\.'
   'StalledStep\.' 'LiveWindow\.'
-  '^include_direction$' '^code_layout$' '^demo_dependencies$' '^web_' 'IntroOnSway\.'
+  '^include_direction$' '^code_layout$' '^demo_dependencies$' '^web_' 'OnSway\.' '^desktop_entry$'
+  'HandOff' 'AssetCheck' 'CheckLockedSettings\.' 'WholeIntro\.ASignalDuringTheShutDown'
+  'IntroWindow\.ShowsBothScenesEndsThemOnKeysAndStartsTheGame' '^report_box$' 'RealSoundPath\.'
 )
 # Left to --all, for CI's time: the packages' test (two cross builds and two web builds), the
 # starts of four X servers, and the tables of bad input files, none of which reads a real.

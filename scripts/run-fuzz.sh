@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build-fuzz/, or $ZARIZUDA_FUZZ_BUILD_DIR) and runs each
 # for FUZZ_SECONDS (default 60) from our seed corpus, with FUZZ_WORKERS processes per target
-# (default 1). Fails on any finding: a crash, a sanitizer report, an unexpected error stop, a hang
-# of more than 10 s on one input, or a leak; the input is kept under build-fuzz/fuzz/findings/.
+# (default 1). The targets run side by side, each for its own whole time. Fails on any finding: a
+# crash, a sanitizer report, an unexpected error stop, a hang of more than 10 s on one input, or a
+# leak; the input is kept under build-fuzz/fuzz/findings/.
 #
 #   scripts/run-fuzz.sh                 every target
 #   scripts/run-fuzz.sh font music      only these (picture font settings music credits)
@@ -21,21 +22,33 @@ cmake --build "$build" --target zarizuda_fuzz_targets --parallel "${ZARIZUDA_JOB
 # The font and the picture are read into buffers of 60000 and 40000 bytes: let inputs pass both.
 max_len() { case "$1" in picture|font) echo 66000 ;; *) echo 4096 ;; esac; }
 
+# fuzz TARGET: one target's run, its log in build-fuzz/fuzz/TARGET.log.
+fuzz() {
+  local target="$1"
+  local corpus="$build/fuzz/corpus/$target"   # grows from run to run; the seeds stay as committed
+  local options=(-max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$target")"
+                 -print_final_stats=1 -artifact_prefix="$build/fuzz/findings/$target/")
+  [ "$workers" -le 1 ] || options+=(-fork="$workers")
+  cd "$build/fuzz" && "$build/bin/fuzz_$target" "${options[@]}" "$corpus" "$root/tests/fuzz/corpus/$target"
+}
+
+declare -A pids
+for target in "${targets[@]}"; do
+  [ -x "$build/bin/fuzz_$target" ] || { echo "no fuzz target $target" >&2; exit 2; }
+  mkdir -p "$build/fuzz/corpus/$target" "$build/fuzz/findings/$target"
+done
+for target in "${targets[@]}"; do
+  echo "fuzzing $target for ${seconds}s with $workers worker(s)"
+  fuzz "$target" >"$build/fuzz/$target.log" 2>&1 &
+  pids[$target]=$!
+done
+
 failed=()
 for target in "${targets[@]}"; do
-  binary="$build/bin/fuzz_$target"
-  seeds="$root/tests/fuzz/corpus/$target"
-  corpus="$build/fuzz/corpus/$target"   # grows from run to run; the seeds stay as committed
   findings="$build/fuzz/findings/$target"
   log="$build/fuzz/$target.log"
-  [ -x "$binary" ] || { echo "no fuzz target $target" >&2; exit 2; }
-  mkdir -p "$corpus" "$findings"
-  options=(-max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$target")"
-           -print_final_stats=1 -artifact_prefix="$findings/")
-  [ "$workers" -le 1 ] || options+=(-fork="$workers")
-  echo "fuzzing $target for ${seconds}s with $workers worker(s)"
   status=0
-  (cd "$build/fuzz" && "$binary" "${options[@]}" "$corpus" "$seeds") >"$log" 2>&1 || status=$?
+  wait "${pids[$target]}" || status=$?
   # The executions: the final statistics of a single process, the last status line of a fork run.
   runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)"
   [ -n "$runs" ] || runs="$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#' || true)"

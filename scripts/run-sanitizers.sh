@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/), and
-# the tests of the threaded parts (the music queue and output, the intro's event trap, the
-# platforms, the interrupted intro) under ThreadSanitizer (build-tsan/). Any report fails the run.
+# Runs the test suite, but for the checks of files, under AddressSanitizer +
+# UndefinedBehaviorSanitizer (build-asan/), and the tests of the threaded parts (the music queue
+# and output, the intro's event trap, the platforms, the interrupted intro) under ThreadSanitizer
+# (build-tsan/), both at once. Any report fails the run.
 #
 #   scripts/run-sanitizers.sh          both
 #   scripts/run-sanitizers.sh asan     only one of them (asan or tsan)
@@ -31,11 +32,16 @@ suites_of() {  # suites_of EXECUTABLE...
 
 # Tests on a private X server or Wayland compositor (their suites name it: ...OnXvfb, the window
 # and live-window tests, the closed window, the lost display, the starts on a live display, sway,
-# and the check against the intro, whose game-program cases run the intro to its hand-off on
+# and the check against the intro, a few of whose cases run the built intro to its hand-off on
 # Xvfb) load the X, Wayland, D-Bus and GL client libraries, which keep allocations to the end of
 # the process, some from modules that SDL has unloaded again and that no suppression can name.
 # Those leaks are not ours: these tests run without the leak check, everything else with it.
 x_server_tests="Xvfb|IntroWindow|LiveWindow|CloseRequest|LostDisplay|StartsOnALiveDisplay|Sway|CheckAgreesWithTheIntro"
+
+# Tests that check files rather than run our code: the package builds (a build of their own, not
+# this one), the demo's dependencies, the manual pages against the tools' usage lines, the include
+# direction and the layout. The README's test command runs them; here they would only repeat.
+not_sanitized="^(debian_package|demo_dependencies|man_pages|include_direction|code_layout)$"
 
 run_asan() {
   local build="${ZARIZUDA_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -45,7 +51,7 @@ run_asan() {
   local status=0
   (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
     ASAN_OPTIONS="detect_leaks=1:$asan" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$x_server_tests") || status=1
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$x_server_tests|$not_sanitized") || status=1
   (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
     ASAN_OPTIONS="detect_leaks=0:$asan" \
       ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$x_server_tests") || status=1
@@ -66,13 +72,19 @@ run_tsan() {
     ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$regex")
 }
 
+# The runs side by side, each in its own build folder: their tests mostly wait on the intro's
+# scenes and servers, so the other's build or tests take the cores meanwhile.
+for kind in "${which[@]}"; do
+  case "$kind" in asan|tsan) ;; *) echo "unknown sanitizer run: $kind (asan or tsan)" >&2; exit 2 ;; esac
+done
+declare -A runs
+for kind in "${which[@]}"; do
+  ("run_$kind" 2>&1 | sed -u "s/^/[$kind] /") &
+  runs[$kind]=$!
+done
 failed=()
 for kind in "${which[@]}"; do
-  case "$kind" in
-    asan) run_asan || failed+=(asan) ;;
-    tsan) run_tsan || failed+=(tsan) ;;
-    *) echo "unknown sanitizer run: $kind (asan or tsan)" >&2; exit 2 ;;
-  esac
+  wait "${runs[$kind]}" || failed+=("$kind")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "sanitizer runs failed: ${failed[*]}" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. The tests start their own Xvfb where they need a display,
 # and their own web server and headless Chromium for the web page. ZARIZUDA_JOBS sets the build's
-# and ctest's parallel jobs (nproc by default).
+# and ctest's parallel jobs (nproc by default); arguments go to ctest (CI leaves out the checks it
+# ran first with -E).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
@@ -9,4 +10,4 @@ ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
 "$root/scripts/build.sh" -DZARIZUDA_TESTS=ON -DZARIZUDA_BENCH=ON -DZARIZUDA_WEB_TESTS=ON
 "$root/scripts/build-web.sh"
 cd "${ZARIZUDA_BUILD_DIR:-$root/build}"
-ctest --output-on-failure --parallel "${ZARIZUDA_JOBS:-$(nproc)}" --timeout 600
+ctest --output-on-failure --parallel "${ZARIZUDA_JOBS:-$(nproc)}" --timeout 600 "$@"

@@ -1,6 +1,6 @@
 // The page around the intro's program (zarizuda.js and zarizuda.wasm): the start screen, the
 // files, the canvas, the 60 Hz frames, the keys, the sound and the end of the run. The program
-// calls in through `zarizudaPage` (src/platform/browser_page.cpp).
+// calls in through `zarizudaPage` (src/platform/browser/browser_page.cpp).
 "use strict";
 
 const zarizudaPage = (() => {

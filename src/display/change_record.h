@@ -49,8 +49,8 @@ public:
         marked_ = true;
     }
     // A read before each mark's write, where a byte a span would need none: but the spans of a
-    // frame are then 4 KB, which the platform takes after the sleep to the retrace, with the
-    // caches gone, instead of 19 KB of bytes to gather.
+    // frame are then one word a row, which the platform takes after the sleep to the retrace,
+    // instead of 40 bytes a row to gather (bench/notes.md has the figures).
     void markPixel(int x, int y) {
         tiles_.spanBits[static_cast<std::size_t>(y)] |= std::uint64_t{1} << (x / ChangedSpans::size);
         marked_ = true;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr float startPhase = 0.1f;
 constexpr float phaseStep = 0.05f;
-// The phase wraps here, not at 2 pi, as it always has.
+// The phase wraps at 6.28, not at 2 pi: where the dots stand after the first turn depends on it.
 constexpr float fullTurn = 6.28f;
 
 }  // namespace

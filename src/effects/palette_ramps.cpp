@@ -29,7 +29,7 @@ StarGreys starGreysAt(std::int16_t level) { return {level, quarterOf(3, level), 
 void blackOut(DisplaySurface& surface) {
     for (std::int16_t attribute = 0; attribute <= lastAttribute; ++attribute)
         writeEntry(surface, attribute, black);
-    // The background entry once more: the sequence has always ended that way.
+    // The background entry is written a second time, last: seventeen writes in this order.
     writeEntry(surface, attributes::background, black);
 }
 

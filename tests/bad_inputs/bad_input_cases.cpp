@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "support/memory_image_bytes.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Bytes = std::vector<unsigned char>;
@@ -16,20 +18,9 @@ namespace {
 
 // ---- Building the files -------------------------------------------------------------------
 
-constexpr std::size_t headerSize = 7;
+constexpr std::size_t headerSize = memoryImageHeaderSize;
 // The font's glyph blocks: w 7 and h 15 make 68 elements per glyph (4 header bytes, 16 rows).
 constexpr std::size_t fontElementsPerGlyph = 68;
-
-Bytes memoryImage(const Bytes& data, std::size_t length) {
-    Bytes file(headerSize + data.size(), 0);
-    file[0] = 0xFD;
-    file[2] = 0xA0;  // the segment the data was saved from, which nothing uses
-    file[5] = static_cast<unsigned char>(length & 0xFF);
-    file[6] = static_cast<unsigned char>(length >> 8);
-    for (std::size_t i = 0; i < data.size(); ++i) file[headerSize + i] = data[i];
-    return file;
-}
-Bytes memoryImage(const Bytes& data) { return memoryImage(data, data.size()); }
 
 Bytes firstBytes(Bytes bytes, std::size_t count) {
     bytes.resize(count);
@@ -58,15 +49,6 @@ Bytes fontOfGlyphs(std::size_t glyphCount) {
                      whole.begin() + static_cast<std::ptrdiff_t>(headerSize + 4 * elements));
     return withFontElement(memoryImage(data), 3, static_cast<float>(glyphCount));
 }
-
-// An image block's header and dataBytes zero bytes of planes.
-Bytes imageBlock(std::uint16_t width, std::uint16_t height, std::size_t dataBytes) {
-    Bytes block = {static_cast<unsigned char>(width & 0xFF), static_cast<unsigned char>(width >> 8),
-                   static_cast<unsigned char>(height & 0xFF), static_cast<unsigned char>(height >> 8)};
-    block.resize(4 + dataBytes, 0);
-    return block;
-}
-std::size_t planeBytes(std::size_t width, std::size_t height) { return height * 4 * ((width + 7) / 8); }
 
 Bytes font() { return builtDataFile(introfolder::font); }
 Bytes picture() { return builtDataFile(introfolder::picture); }
@@ -299,6 +281,15 @@ ChildResult runOnDummyDisplay(const IntroFolder& folder, bool unprivileged, cons
 ChildResult runInCapture(const IntroFolder& folder, bool unprivileged, const std::string& programs) {
     Command command{programIn(programs, "zarizuda-capture"),
                     {"--dir", folder.path().string(), "--keys", "2,4", "--clock", "43200"}};
+    if (unprivileged) command = withoutRootsRights(folder, command);
+    return runChild(
+        command.program, command.arguments,
+        {.directory = folder.path(), .environment = {}, .unset = displayVariables(), .captureErrors = true},
+        60s);
+}
+
+ChildResult runOnVirtualTime(const IntroFolder& folder, bool unprivileged, const std::string& programs) {
+    Command command{programIn(programs, "zarizuda-virtual-time"), {}};
     if (unprivileged) command = withoutRootsRights(folder, command);
     return runChild(
         command.program, command.arguments,

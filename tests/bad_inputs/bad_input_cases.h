@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/intro_folder.h"
 #include "support/xvfb_server.h"
 
 // ---- The cases ------------------------------------------------------------------------------
@@ -17,6 +17,7 @@ enum class Runner {
     DummyDisplay,  // the intro on SDL's dummy drivers: no keys, so it never leaves the star scene
     Capture,       // the capture tool: the same intro on virtual time, keys at ticks 2 and 4
     XServer,       // the intro in a private X server, with a key for each scene
+    VirtualTime,   // the intro's sequence and hand-off on virtual time (zarizuda-virtual-time)
 };
 
 using Preparation = std::function<void(const IntroFolder&)>;
@@ -53,3 +54,4 @@ ChildResult runOnDummyDisplay(const IntroFolder& folder, bool unprivileged, cons
 ChildResult runInCapture(const IntroFolder& folder, bool unprivileged, const std::string& programs = {});
 ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, bool unprivileged = false,
                          const std::string& programs = {});
+ChildResult runOnVirtualTime(const IntroFolder& folder, bool unprivileged, const std::string& programs = {});

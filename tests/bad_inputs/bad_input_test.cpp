@@ -77,6 +77,7 @@ protected:
             case Runner::DummyDisplay: run = runOnDummyDisplay(folder, c.unprivileged); break;
             case Runner::Capture: run = runInCapture(folder, c.unprivileged); break;
             case Runner::XServer: run = runInXServer(folder, *x); break;
+            case Runner::VirtualTime: run = runOnVirtualTime(folder, c.unprivileged); break;
         }
         ASSERT_TRUE(run.status.has_value()) << "the run did not end; it wrote: " << run.output;
 

@@ -4,6 +4,8 @@
 // the intro stops with, or that it runs on. Where the intro names the cause on standard error and
 // the fault is not in the file's content, the check gives the same words. Each case runs twice:
 // as the test's user and as one without root's rights, from copies of the programs it may run.
+// The cases of the game and its program meet the intro's game check on virtual time, where the
+// same sequence reaches it at once; a few of them run the built intro in an X server too.
 
 #include <gtest/gtest.h>
 
@@ -238,7 +240,7 @@ ChildResult runOnDummyDisplayBriefly(const IntroFolder& folder, bool unprivilege
 class ProgramCopies {
 public:
     ProgramCopies() {
-        for (const char* name : {"zarizuda", "zarizuda-capture", "zarizuda-assets"})
+        for (const char* name : {"zarizuda", "zarizuda-capture", "zarizuda-assets", "zarizuda-virtual-time"})
             fs::copy_file(builtProgram(name), dir_ / name);
         fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                          fs::perms::others_read | fs::perms::others_exec);
@@ -287,6 +289,7 @@ TEST_P(CheckAgreesWithTheIntro, OnTheSameFolder) {
             break;
         case Runner::Capture: ran = runInCapture(folder, unprivileged, programs.path()); break;
         case Runner::XServer: ran = runInXServer(folder, *x, unprivileged, programs.path()); break;
+        case Runner::VirtualTime: ran = runOnVirtualTime(folder, unprivileged, programs.path()); break;
     }
     // The folder given back to its owner, who removes it.
     fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::add);
@@ -302,13 +305,22 @@ TEST_P(CheckAgreesWithTheIntro, OnTheSameFolder) {
     }
 }
 
+// The cases that go on to the game check in the built intro too: one that starts the game, one the
+// check refuses, one the kernel refuses after the check let it pass.
+bool onTheBuiltIntro(const BadInput& input) {
+    for (const char* name : {"GameStarted", "GameNotAProgram", "ProgramWithMissingLoader"})
+        if (std::strcmp(input.name, name) == 0) return true;
+    return false;
+}
+
 std::vector<Agreement> agreements() {
     std::vector<BadInput> inputs;
     for (const auto& part : {fontCases(), settingsCases(), zeroSettingCases(), pictureCases(), gameCases(),
                              specialFileCases(), gameProgramCases(), unwritableFolderCases()})
         inputs.insert(inputs.end(), part.begin(), part.end());
     std::vector<Agreement> all;
-    for (const BadInput& input : inputs) {
+    for (BadInput input : inputs) {
+        if (input.runner == Runner::XServer && !onTheBuiltIntro(input)) input.runner = Runner::VirtualTime;
         all.push_back({input, false});
         all.push_back({input, true});
     }

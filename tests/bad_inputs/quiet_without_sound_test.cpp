@@ -7,8 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/intro_folder.h"
 
 using namespace std::chrono_literals;
 

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "capture/png_reader.h"
+#include "support/built_files.h"
+#include "support/png_reader.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<unsigned char> settingsFile(float value) {
 }  // namespace
 
 CaptureRig::CaptureRig(const std::string& program) {
-    binary_ = fromEnvironment("ZARIZUDA_BIN_DIR") / program;
+    binary_ = builtProgram(program);
     const auto data = fromEnvironment("ZARIZUDA_DATA_DIR");
     std::filesystem::create_directory(runDirectory());
     if (!std::filesystem::exists(binary_)) missing_ = "no capture tool at " + binary_.string();

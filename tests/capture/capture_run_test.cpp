@@ -12,7 +12,8 @@
 #include <regex>
 
 #include "capture/capture_rig.h"
-#include "capture/png_reader.h"
+#include "support/built_files.h"
+#include "support/png_reader.h"
 
 namespace {
 
@@ -284,9 +285,7 @@ TEST_F(CaptureRun, PathErrorsAreNamedByTheirCause) {
         " exit $status";
     ChildProcess::Options inTop;
     inTop.directory = rig.top();
-    const ChildResult deep = runChild(
-        "/bin/bash",
-        {"-c", script, (fs::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-capture").string()}, inTop);
+    const ChildResult deep = runChild("/bin/bash", {"-c", script, builtProgram("zarizuda-capture")}, inTop);
     EXPECT_EQ(deep.status, 1) << deep.output;
     EXPECT_TRUE(deep.output.starts_with("zarizuda-capture: the path ")) << deep.output;
     EXPECT_TRUE(deep.output.ends_with(" is too long: give a shorter one\n")) << deep.output;

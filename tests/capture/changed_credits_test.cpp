@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "capture/capture_rig.h"
-#include "capture/png_reader.h"
 #include "display/display_surface.h"
 #include "effects/scene_constants.h"
+#include "support/png_reader.h"
 #include "text/bitmap_font.h"
 #include "text/text_line_renderer.h"
 

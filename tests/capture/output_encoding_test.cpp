@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "capture/png_reader.h"
 #include "frame_palette.h"
 #include "indexed_png_encoder.h"
+#include "support/png_reader.h"
 #include "wav_encoder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "capture/capture_rig.h"
-#include "capture/png_reader.h"
+#include "support/png_reader.h"
 
 namespace {
 

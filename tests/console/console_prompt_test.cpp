@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "console_run.h"
-#include "intro_folder.h"
+#include "support/console_run.h"
+#include "support/intro_folder.h"
 #include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;

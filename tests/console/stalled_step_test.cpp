@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "console_run.h"
-#include "intro_folder.h"
+#include "support/console_run.h"
+#include "support/intro_folder.h"
 
 using namespace std::chrono_literals;
 

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "support/built_files.h"
 #include "support/child_process.h"
 #include "support/sample_analysis.h"
 #include "support/temporary_directory.h"
@@ -28,9 +29,7 @@ const std::string recordingGame =
     "#!/bin/sh\n"
     "{ for a in \"$@\"; do echo \"arg=[$a]\"; done; echo \"env=$ZARIZUDA_E2E_MARK\"; } > record.txt\n";
 
-std::string binDir() {
-    return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin";
-}
+std::string binDir() { return builtProgramsFolder().string(); }
 
 // 6-bit palette component to the 8-bit value a screen shows.
 std::uint8_t shown(int c) { return static_cast<std::uint8_t>((c * 255 + 31) / 63); }

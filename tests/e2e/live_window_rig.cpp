@@ -13,10 +13,12 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "png_reader.h"
+#include "support/built_files.h"
+#include "support/png_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +33,7 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
 }
 
-std::string binDir() {
-    const char* dir = std::getenv("ZARIZUDA_BIN_DIR");
-    return dir != nullptr ? dir : "build/bin";
-}
+std::string binDir() { return builtProgramsFolder().string(); }
 
 }  // namespace
 
@@ -43,6 +42,7 @@ std::string binDir() {
 WindowManager::WindowManager(const XvfbServer& x) {
     pid_ = ::fork();
     if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // as the X server's: gone with a test that died
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);

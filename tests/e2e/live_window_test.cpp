@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
-#include "console_run.h"
-#include "intro_folder.h"
 #include "live_window_rig.h"
+#include "support/console_run.h"
+#include "support/intro_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -304,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, CloseRequest,
 TEST_F(LiveWindow, AltEnterGoesFullScreenAndBackShowingThePictureAtEachSize) {
     ASSERT_FALSE(stillPicture().image.rgb.empty()) << "no capture frames";
     start();
+    if (HasFatalFailure()) return;
     reachStillPicture();
     if (HasFatalFailure()) return;
     const auto windowed = client_->place(window_);
@@ -319,6 +320,7 @@ TEST_F(LiveWindow, AltEnterGoesFullScreenAndBackShowingThePictureAtEachSize) {
 TEST_F(LiveWindow, AResizedWindowShowsThePictureAtItsNewScale) {
     ASSERT_FALSE(stillPicture().image.rgb.empty()) << "no capture frames";
     start();
+    if (HasFatalFailure()) return;
     reachStillPicture();
     if (HasFatalFailure()) return;
     ASSERT_EQ(x_.run("xdotool windowsize " + std::to_string(window_) + " 800 600"), 0);
@@ -328,6 +330,7 @@ TEST_F(LiveWindow, AResizedWindowShowsThePictureAtItsNewScale) {
 TEST_F(LiveWindow, ACoveredWindowShowsThePictureAgainWhenUncovered) {
     ASSERT_FALSE(stillPicture().image.rgb.empty()) << "no capture frames";
     start();
+    if (HasFatalFailure()) return;
     reachStillPicture();
     if (HasFatalFailure()) return;
     const auto place = client_->place(window_);
@@ -347,6 +350,7 @@ TEST_F(LiveWindow, ACoveredWindowShowsThePictureAgainWhenUncovered) {
 
 TEST_F(LiveWindow, MouseMotionOverTheWindowDoesNotHurryTheWipes) {
     start();
+    if (HasFatalFailure()) return;
     reachPicture();
     if (HasFatalFailure()) return;
     const auto place = client_->place(window_);
@@ -382,7 +386,9 @@ TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
     // Two stars and two dots: a frame changes a few small rectangles, so one that is not sent to
     // the server at once can wait long for others to push it out.
     folder_.write(introfolder::settings, settingsHolding(10.0f));
-    for (int round = 0; round < 25 && !HasFailure(); ++round) {
+    // Six rounds, twelve presses: enough to catch a key that waits for a fetch; the spread of the
+    // latency over hundreds of presses is the benchmark's (bench/run).
+    for (int round = 0; round < 6 && !HasFailure(); ++round) {
         start();
         if (HasFatalFailure()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
@@ -400,8 +406,9 @@ TEST_F(LiveWindow, KeysPressedAtRandomMomentsEndTheScenesWithinAQuarterSecond) {
         latencies.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*took).count());
         endRun();
     }
-    // A press that waits for a one-second hole is late four times in five; on a machine shared
-    // with a full test run one press in fifty may be late for other reasons.
+    // A press that waits for a one-second hole is late three to four times in five: such a fault
+    // leaves at most one of twelve presses late in fewer than one run in a thousand. On a machine
+    // shared with a full test run one press in fifty may be late for other reasons.
     std::vector<long> late;
     std::ranges::copy_if(latencies, std::back_inserter(late),
                          [](long ms) { return ms > keyLatencyBound.count(); });
@@ -459,6 +466,7 @@ TEST_F(LiveWindow, TheGameGetsNoDescriptorOfTheIntros) {
     ASSERT_FALSE(given.empty());
 
     start();
+    if (HasFatalFailure()) return;
     reachPicture();
     if (HasFatalFailure()) return;
     pressInWindow({"Return"});

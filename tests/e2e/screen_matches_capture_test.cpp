@@ -19,8 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "png_reader.h"
+#include "support/built_files.h"
 #include "support/child_process.h"
+#include "support/png_reader.h"
 #include "support/temporary_directory.h"
 #include "support/xvfb_server.h"
 
@@ -29,9 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string binDir() {
-    return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin";
-}
+std::string binDir() { return builtProgramsFolder().string(); }
 
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;

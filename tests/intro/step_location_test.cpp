@@ -21,6 +21,8 @@
 
 #include "intro/intro_sequence.h"
 #include "platform/virtual/virtual_platform.h"
+#include "support/built_files.h"
+#include "support/memory_image_bytes.h"
 #include "support/temporary_directory.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +30,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-constexpr std::size_t fileHeaderSize = 7;
+constexpr std::size_t fileHeaderSize = memoryImageHeaderSize;
 
 // The virtual platform, with a display that cannot be opened, or an allocation that fails as a
 // given retrace tick begins.
@@ -53,11 +55,7 @@ private:
     std::int64_t outOfMemoryAt_;
 };
 
-Bytes builtFile(const char* name) {
-    const char* data = std::getenv("ZARIZUDA_DATA_DIR");
-    std::ifstream in(fs::path(data != nullptr ? data : "build/data") / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes builtFile(const char* name) { return builtDataFile(name); }
 
 float fontElement(const Bytes& font, std::size_t element) {
     float value = 0;
@@ -81,17 +79,7 @@ Bytes fontOfTooWideGlyphs() {
 }
 
 // A picture of one row, 441 pixels wide: one column more than the surface has right of x 200.
-Bytes pictureTooWide() {
-    const std::size_t planes = 4 * ((441 + 7) / 8);
-    Bytes file(fileHeaderSize + 4 + planes, 0);
-    file[0] = 0xFD;
-    file[5] = static_cast<unsigned char>((4 + planes) & 0xFF);
-    file[6] = static_cast<unsigned char>((4 + planes) >> 8);
-    file[7] = 441 & 0xFF;
-    file[8] = 441 >> 8;
-    file[9] = 1;
-    return file;
-}
+Bytes pictureTooWide() { return memoryImage(imageBlock(441, 1, planeBytes(441, 1))); }
 
 struct FailingStep {
     const char* name;

@@ -20,8 +20,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/intro_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -19,8 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "intro_folder.h"
 #include "support/child_process.h"
+#include "support/intro_folder.h"
 #include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;

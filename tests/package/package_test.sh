@@ -31,8 +31,15 @@ own_date=""
 git -C "$source_dir" log -1 --format=%ct >/dev/null 2>&1 || own_date="$epoch"
 mkdir "$scratch/copy"
 tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$scratch/copy" -xf -
-mapfile -t first < <(build "$source_dir" "$scratch/first" "$own_date")
-mapfile -t second < <(build "$scratch/copy" "$scratch/second/deeper" "$epoch")
+# The two builds at once: neither writes outside its own folder.
+build "$source_dir" "$scratch/first" "$own_date" >"$scratch/first.list" &
+first_build=$!
+build "$scratch/copy" "$scratch/second/deeper" "$epoch" >"$scratch/second.list" &
+second_build=$!
+wait "$first_build" || fail "the build from the checkout failed"
+wait "$second_build" || fail "the build from the copy failed"
+mapfile -t first <"$scratch/first.list"
+mapfile -t second <"$scratch/second.list"
 [ "${#first[@]}" = 2 ] && [ -f "${first[0]}" ] && [ -f "${first[1]}" ] || fail "no packages were built: ${first[*]}"
 game_deb="${first[0]}"
 tools_deb="${first[1]}"

@@ -12,8 +12,8 @@
 #include <regex>
 #include <thread>
 
-#include "intro_folder.h"
 #include "limited_run.h"
+#include "support/intro_folder.h"
 #include "support/xvfb_server.h"
 
 namespace fs = std::filesystem;

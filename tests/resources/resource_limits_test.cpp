@@ -23,8 +23,8 @@
 #include <regex>
 #include <sstream>
 
-#include "intro_folder.h"
 #include "limited_run.h"
+#include "support/intro_folder.h"
 #include "support/temporary_directory.h"
 #include "support/xvfb_server.h"
 

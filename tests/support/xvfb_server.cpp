@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,13 @@ XvfbServer::XvfbServer(const std::string& screen, std::vector<std::string> argum
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A test that dies at once (Xlib ends the process on an X error) takes its server with it:
+        // left behind, the server would hold the test's output open, and ctest would wait for it
+        // until the time-out.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(fds[0]);
         const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         std::vector<const char*> argv{"Xvfb", "-displayfd",   fd.c_str(),  "-noreset", "-screen",

@@ -62,25 +62,6 @@ FontData dotFont(int glyphWidth, int glyphHeight) {
     });
 }
 
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data) {
-    if (data.size() > 0xFFFF) throw std::invalid_argument("a memory image holds at most 65535 bytes");
-    return memoryImage(data, static_cast<std::uint16_t>(data.size()));
-}
-
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data, std::uint16_t lengthField) {
-    // Segment and offset are whatever the maker's memory said; the loader ignores them.
-    std::vector<unsigned char> file(7 + data.size());
-    file[0] = 0xFD;
-    file[1] = 0x00;
-    file[2] = 0xA0;
-    file[3] = 0x0E;
-    file[4] = 0x00;
-    file[5] = static_cast<unsigned char>(lengthField & 0xFF);
-    file[6] = static_cast<unsigned char>(lengthField >> 8);
-    std::ranges::copy(data, file.begin() + 7);
-    return file;
-}
-
 std::string writeFontFile(const TemporaryDirectory& directory, const std::vector<unsigned char>& data,
                           const std::string& name) {
     directory.write(name, memoryImage(data));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_image_bytes.h"
 #include "support/temporary_directory.h"
 
 class FontData {
@@ -29,10 +30,6 @@ FontData letterFont(int glyphWidth, int glyphHeight);
 // The same addressing, but glyph k is a single pixel of attribute k mod 16: where each glyph
 // lands shows as one pixel.
 FontData dotFont(int glyphWidth, int glyphHeight);
-
-// FDh, segment, offset, the length field, then the data.
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data);
-std::vector<unsigned char> memoryImage(const std::vector<unsigned char>& data, std::uint16_t lengthField);
 
 // Writes the data as a memory-image file into the directory and returns its full name.
 std::string writeFontFile(const TemporaryDirectory& directory, const std::vector<unsigned char>& data,

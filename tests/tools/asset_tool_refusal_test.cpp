@@ -15,6 +15,7 @@
 #include "font_sheet_fixture.h"
 #include "planar_reference.h"
 #include "png_fixture.h"
+#include "support/built_files.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -591,7 +592,7 @@ TEST_P(AssetToolHugeInput, IsRefusedInLittleMemoryWithItsSize) {
         "-c",
         (sanitized ? std::string() : "ulimit -v " + std::to_string(addressSpaceKib) + " && ") +
             "exec \"$0\" \"$@\"",
-        (std::filesystem::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-assets").string()};
+        builtProgram("zarizuda-assets")};
     for (const std::string& argument : resolved(dir, c.arguments)) arguments.push_back(argument);
     const ToolRun run = runProgram("/bin/sh", arguments);
     EXPECT_EQ(run.exitStatus, 1) << run.errors << run.output;

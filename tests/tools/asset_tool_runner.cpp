@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/built_files.h"
 #include "support/child_process.h"
 #include "support/temporary_directory.h"
 
@@ -38,7 +39,7 @@ std::string contentsOf(const std::filesystem::path& path) {
 }  // namespace
 
 ToolRun runTool(const std::string& tool, const std::vector<std::string>& arguments) {
-    return runProgram(environmentPath("ZARIZUDA_BIN_DIR") / tool, arguments);
+    return runProgram(builtProgram(tool), arguments);
 }
 
 ToolRun runProgram(const std::filesystem::path& programPath, const std::vector<std::string>& arguments) {

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the built asset tools (from ZARIZUDA_BIN_DIR) and collects what they said.
+// Runs the built asset tools (builtProgram) and collects what they said.
 
 #include <filesystem>
 #include <string>

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "asset_tool_runner.h"
+#include "support/built_files.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -83,7 +82,7 @@ TEST(PipedInputs, AreRefusedPastTheirLargestSizeAndReadUpToIt) {
         {"font sheet", "\"$1\" font /dev/stdin \"$2/out.fnt\"", 1L << 20},
         {"PNG picture", "\"$1\" png2bsv /dev/stdin \"$2/out.bsv\"", 16L << 20},
     };
-    const std::string tool = (fs::path(std::getenv("ZARIZUDA_BIN_DIR")) / "zarizuda-assets").string();
+    const std::string tool = builtProgram("zarizuda-assets");
     for (const Case& c : cases) {
         for (const long size : {c.largest, c.largest + 1}) {
             const TemporaryDirectory dir;

@@ -17,8 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "capture/png_reader.h"
+#include "support/built_files.h"
 #include "support/child_process.h"
+#include "support/png_reader.h"
 #include "support/sway_session.h"
 #include "support/temporary_directory.h"
 
@@ -42,9 +43,7 @@ constexpr int borderMargin = 4;
 // The stars of the demo's setting of 500.
 constexpr int demoStars = 100;
 
-std::string binDir() {
-    return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin";
-}
+std::string binDir() { return builtProgramsFolder().string(); }
 fs::path demoDir() { return fs::path(binDir()).parent_path() / "demo"; }
 
 // Neither black nor the grey of a star: the credits, the picture, the dots.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/built_files.h"
 #include "support/sway_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string binDir() {
-    return std::getenv("ZARIZUDA_BIN_DIR") ? std::getenv("ZARIZUDA_BIN_DIR") : "build/bin";
-}
 
 constexpr int probeFrames = 120;
 
@@ -133,7 +129,7 @@ TEST(WaylandBuffersOnSway, FramesFollowTheCompositorsReleasesAndDamageTheirRecta
         if (sway.failure().find("not installed") != std::string::npos) GTEST_SKIP() << sway.failure();
         FAIL() << sway.failure();
     }
-    sway.install(binDir() + "/wayland_buffers_probe", "probe", true);
+    sway.install(builtProgram("wayland_buffers_probe"), "probe", true);
     SessionProcess probe =
         sway.start((sway.folder() / "probe").string(), {std::to_string(probeFrames)},
                    {{"SDL_VIDEODRIVER", "wayland"}, {"WAYLAND_DEBUG", "client"}}, "probe.log");

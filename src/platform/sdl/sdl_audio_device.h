@@ -20,8 +20,8 @@ struct SDL_AudioSpec;
 class SdlAudioDevice {
 public:
     static constexpr int requestedRate = 48000;
-    // Samples per callback: about 85 ms at 48 kHz, so the audio thread wakes 12 times a second;
-    // each wake-up costs about as much as a frame's. A tune needs no lower latency: its shortest
+    // Samples per callback: about 85 ms at 48 kHz, so the audio thread wakes 12 times a second
+    // (bench/notes.md has what a wake-up costs). A tune needs no lower latency: its shortest
     // refill window (the last note of a phrase, 0.22 s) always spans the next two blocks, and the
     // program thread queues the next phrase within a frame of the low-queue event.
     static constexpr int bufferSamples = 4096;

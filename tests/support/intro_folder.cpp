@@ -1,10 +1,8 @@
-#include "intro_folder.h"
+#include "support/intro_folder.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -15,27 +13,10 @@ namespace {
 // Leaves its marker in the folder it was started in, so a test sees whether the game ran.
 constexpr const char* standInGame = "#!/bin/sh\necho started > game-started\n";
 
-fs::path fromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' ? fs::path(value) : fs::path(fallback);
-}
-
 }  // namespace
 
-std::string builtProgram(const std::string& name) {
-    return (fromEnvironment("ZARIZUDA_BIN_DIR", "build/bin") / name).string();
-}
-
 bool builtDataAvailable() {
-    const fs::path data = fromEnvironment("ZARIZUDA_DATA_DIR", "build/data");
-    return fs::exists(data / introfolder::font) && fs::exists(data / introfolder::picture);
-}
-
-std::vector<unsigned char> builtDataFile(const std::string& name) {
-    const fs::path path = fromEnvironment("ZARIZUDA_DATA_DIR", "build/data") / name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fs::exists(builtDataPath(introfolder::font)) && fs::exists(builtDataPath(introfolder::picture));
 }
 
 std::vector<unsigned char> settingsHolding(float value) {

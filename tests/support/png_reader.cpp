@@ -1,4 +1,4 @@
-#include "capture/png_reader.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 

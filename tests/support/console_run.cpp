@@ -1,4 +1,4 @@
-#include "console_run.h"
+#include "support/console_run.h"
 
 #include <cstring>
 #include <fstream>

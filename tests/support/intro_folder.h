@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/built_files.h"
 #include "support/temporary_directory.h"
 
 namespace introfolder {
@@ -19,10 +20,7 @@ inline constexpr const char* game = "ruk";
 inline constexpr const char* gameMarker = "game-started";
 }  // namespace introfolder
 
-// $ZARIZUDA_BIN_DIR, where the intro and the capture tool are built.
-std::string builtProgram(const std::string& name);
-// One of our built data files ($ZARIZUDA_DATA_DIR), whole.
-std::vector<unsigned char> builtDataFile(const std::string& name);
+// Whether the built font and picture are there.
 bool builtDataAvailable();
 
 // A "ruk.set" of 100 bytes whose record 25 holds the value.
