@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "display/display_surface.h"
 #include "numeric/byte_order.h"
@@ -41,7 +43,46 @@ std::uint8_t blockAttribute(const std::uint8_t* row, std::size_t bytesPerPlaneRo
     return attribute;
 }
 
+std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// Why a block of w x h pixels, from a buffer of `held` bytes after its header, does not go at
+// `at`: the first limit it breaks, in the order the put tests them. The file is named by the step
+// that read the block.
+std::optional<StopCause> unfitBlock(SurfacePixel at, int w, int h, std::size_t held) {
+    const int widest = DisplaySurface::width - at.x;
+    const int highest = DisplaySurface::height - at.y;
+    if (w < 1 || h < 1)
+        return StopCause{"", "holds a picture of " + sizeText(w, h) + " pixels, which is empty", ""};
+    if (at.x < 0 || at.y < 0)
+        return StopCause{"",
+                         "holds a picture put at column " + std::to_string(at.x) + ", row " +
+                             std::to_string(at.y) + ", outside the screen",
+                         ""};
+    if (w > widest)
+        return StopCause{"",
+                         "holds a picture " + std::to_string(w) + " pixels wide, too wide: at column " +
+                             std::to_string(at.x) + " the screen takes at most " + std::to_string(widest),
+                         ""};
+    if (h > highest)
+        return StopCause{"",
+                         "holds a picture " + std::to_string(h) + " rows high, too high: at row " +
+                             std::to_string(at.y) + " the screen takes at most " + std::to_string(highest),
+                         ""};
+    const std::size_t needed = imageBlockBytes(w, h);
+    if (needed - headerBytes <= held) return std::nullopt;
+    return StopCause{"",
+                     "holds a picture of " + sizeText(w, h) + " pixels, whose " + std::to_string(needed) +
+                         " bytes are more than the " + std::to_string(held + headerBytes) +
+                         " the intro reads it into",
+                     ""};
+}
+
 }  // namespace
+
+std::size_t imageBlockBytes(int width, int height) {
+    return headerBytes +
+           static_cast<std::size_t>(height) * planeCount * static_cast<std::size_t>((width + 7) / 8);
+}
 
 void DisplaySurface::putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action,
                               std::source_location where) {
@@ -58,14 +99,11 @@ void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, Pu
     if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall, where);
     const int blockWidth = byte_order::readLe16(block, 0);
     const int blockHeight = byte_order::readLe16(block, 2);
-    const bool fits = at.x >= 0 && at.y >= 0 && blockWidth >= 1 && blockHeight >= 1 &&
-                      at.x + blockWidth - 1 < width && at.y + blockHeight - 1 < height;
-    if (!fits) stopWithError(errors::illegalFunctionCall, where);
+    // A header that claims more rows than the buffer holds is refused rather than read past.
+    if (auto cause = unfitBlock(at, blockWidth, blockHeight, block.size() - headerBytes))
+        stopWithError(errors::illegalFunctionCall, std::move(*cause), where);
     const auto bytesPerPlaneRow = static_cast<std::size_t>((blockWidth + 7) / 8);
     const std::size_t bytesPerRow = planeCount * bytesPerPlaneRow;
-    // A header that claims more rows than the buffer holds is refused rather than read past.
-    if (block.size() - headerBytes < bytesPerRow * static_cast<std::size_t>(blockHeight))
-        stopWithError(errors::illegalFunctionCall, where);
 
     const std::uint8_t* rowData = block.data() + headerBytes;
     for (int r = 0; r < blockHeight; ++r, rowData += bytesPerRow) {

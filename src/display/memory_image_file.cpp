@@ -97,8 +97,11 @@ void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> 
                   std::to_string(destination.size()) + " the intro reads it into",
               ""},
              where);
-    if (readUpTo(file, fileName, destination.data(), length, where) < length)
+    if (const std::size_t got = readUpTo(file, fileName, destination.data(), length, where); got < length)
         fail(file, errors::badFileMode,
-             {fileName, "ends before the " + std::to_string(length) + " bytes its header says it holds", ""},
+             {fileName,
+              "ends before the " + std::to_string(length) + " bytes its header says it holds, after " +
+                  std::to_string(got),
+              ""},
              where);
 }

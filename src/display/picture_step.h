@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "numeric/error_stop.h"
 
 inline constexpr const char* pictureFileName = "mermer.bsv";
 inline constexpr std::size_t pictureBufferBytes = 10000 * 4;

@@ -115,6 +115,10 @@ std::string causeLine(const StopCause& cause, const std::string& folder) {
     return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
 }
 
+std::string causeLineOf(const ErrorStop& stop) {
+    return stop.cause() ? causeLine(*stop.cause(), currentFolder()) : std::string();
+}
+
 std::string currentFolder() {
 #if defined(__EMSCRIPTEN__)
     return "the page's folder";  // the page fetched its files from there into a folder of its own

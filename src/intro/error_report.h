@@ -21,5 +21,7 @@ bool writeToStandardOutput(std::string_view text);
 // The line beside the report that names the file at fault: "zarizuda: FILE: PROBLEM in FOLDER
 // (ADVICE)" without its line end. Without advice of its own it points to the folder's check.
 std::string causeLine(const StopCause& cause, const std::string& folder);
+// The cause line of a stop that carries a cause, made where the fault was found; "" without one.
+std::string causeLineOf(const ErrorStop& stop);
 // The folder the intro runs in, where it looks for its files.
 std::string currentFolder();

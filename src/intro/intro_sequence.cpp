@@ -142,7 +142,7 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
         shutDown(platform, runtime);
         return status;
     }
-    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string();
+    const std::string cause = stop != nullptr ? causeLineOf(*stop) : std::string();
     writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();

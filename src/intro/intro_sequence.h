@@ -33,12 +33,6 @@ class Platform;
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
                     const ReportViewer& showReport = {});
 
-// The line beside the report that names the file at fault ("" when no file is): the stop's own
-// cause, or one the runtime's state shows (a picture that does not fit the screen, a font that
-// lacks letters, a font header the intro cannot size).
-class ErrorStop;
-std::string causeLineOf(const ErrorStop& stop, const Runtime* runtime);
-
 // The report when not even the memory reserve could be had at the start (holdMemoryReserve):
 // written without allocating. Returns 255.
 int reportOutOfMemoryAtStart(std::source_location where = std::source_location::current());

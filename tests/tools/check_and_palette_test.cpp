@@ -72,10 +72,10 @@ TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     dir.write("obli.fnt", referenceMemoryImage(three));
     const ToolRun run = runAssets({"check", dir.path().string()});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.output,
-              "obli.fnt: has 3 glyphs; the credits need the 26 letters A to Z; add the missing letters up to "
-              "Z (the intro "
-              "stops with \"Illegal function call\" at the credit line \"Mavrik\")\n");
+    EXPECT_EQ(
+        run.output,
+        "obli.fnt: holds 3 glyphs, but the credits need all 26 letters A to Z; add the missing "
+        "letters up to Z (the intro stops with \"Illegal function call\" at the credit line \"Mavrik\")\n");
 }
 
 TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {

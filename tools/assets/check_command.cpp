@@ -37,14 +37,10 @@ void checkFont(const fs::path& folder, Findings& findings) {
     }
 }
 
-// A problem in the intro's own words: what is wrong, what to do, and how the intro stops.
-std::string stopProblem(const char* name, const ErrorStop& stop, std::string_view when,
-                        std::string_view fallbackAdvice) {
-    const std::string problem = stop.cause() ? stop.cause()->problem : "cannot be used";
-    const std::string advice =
-        stop.cause() && !stop.cause()->advice.empty() ? stop.cause()->advice : std::string(fallbackAdvice);
-    return std::string(name) + ": " + problem + "; " + advice + " (the intro stops with \"" + stop.message() +
-           "\" " + std::string(when) + ")";
+// A problem in the intro's own words, and when the intro meets it.
+std::string stopProblem(const char* name, const ErrorStop& stop, std::string when,
+                        std::string_view otherwise) {
+    return describeProblem(name, problemOf(stop, otherwise, std::move(when)));
 }
 
 std::string settingProblem(const ErrorStop& stop) {
