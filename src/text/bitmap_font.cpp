@@ -59,7 +59,7 @@ std::int16_t glyphStartElement(float glyphNumber, float stride) {
 
 BitmapFont loadFont(const std::string& fileName) {
     FontHeader header;
-    auto& [width, height, count] = header;
+    float &width = header.width, &height = header.height, &count = header.count;
     // Each step that can stop names the file and, once read, the header's values.
     {
         // The header is not known yet: read the file into a fixed temporary to learn it. A file
