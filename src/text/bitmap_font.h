@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numeric/error_stop.h"
+#include "numeric/run_files.h"
 
 class BitmapFont {
 public:

@@ -11,16 +11,16 @@
 #include "intro/hand_off.h"
 #include "intro/settings_file.h"
 #include "numeric/error_stop.h"
-#include "numeric/numeric_conventions.h"
+#include "numeric/run_files.h"
 #include "picture_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* fontName = "obli.fnt";
-constexpr const char* pictureName = "mermer.bsv";
-constexpr const char* gameName = "ruk";
+constexpr const char* fontName = run_files::font;
+constexpr const char* pictureName = run_files::picture;
+constexpr const char* gameName = run_files::game;
 
 struct Findings {
     std::vector<std::string> problems;  // one line each, in the order the intro meets them
@@ -102,7 +102,7 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::string drawnFor(std::int16_t setting) {
-    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
+    const std::int16_t count = objectCountOf(setting);
     const int stars = std::max<int>(count, 0);
     const int dots = animatedDotCount(count);
     const auto counted = [](int n, const std::string& what) {
