@@ -18,26 +18,40 @@ namespace {
 constexpr double ticksPerSecond =
     static_cast<double>(SoundOutput::timerHz) / static_cast<double>(SoundOutput::timerPeriodsPerTick);
 
-// The player wired to its queue and output as the intro wires them, the output ticked by hand
-// whenever the player would wait for it.
+// The player wired to its queue and output as the intro wires them. Where the player waits for
+// room, the output is taken to have played the entry at the queue's head: the player waits for as
+// long as that entry sounds.
 struct OffLinePlayer {
     NoteQueue queue;
     std::atomic<bool> checkFlag{false};
     SoundOutput output{queue, checkFlag};
-    MusicPlayer player{output, [this] { output.tick(); }};
+    MusicPlayer player{output, [this] { waitedTicks += take(); }};
 
-    // What the last string queued: its tone entries (notes and rests) and its ticks.
+    // What the last string queued: its entries, its tone entries (notes and rests), its ticks,
+    // and the ticks the player waited for room in the queue.
+    int entries = 0;
     int tones = 0;
     long ticks = 0;
+    long waitedTicks = 0;
+    void start() { entries = tones = 0, ticks = waitedTicks = 0; }
+    // One entry out of the queue, counted; its ticks (0 when the queue was empty).
+    long take() {
+        const auto taken = queue.pop();
+        if (!taken) return 0;
+        ++entries;
+        tones += taken->entry.kind == EntryKind::Tone ? 1 : 0;
+        ticks += taken->entry.ticks;
+        return taken->entry.ticks;
+    }
     void takeQueued() {
-        tones = 0;
-        ticks = 0;
-        while (const auto taken = queue.pop()) {
-            tones += taken->entry.kind == EntryKind::Tone ? 1 : 0;
-            ticks += taken->entry.ticks;
-        }
+        while (queue.size() > 0) take();
     }
 };
+
+// Ticks as seconds, to the hundredth.
+std::string seconds(long ticks) {
+    return problem_text::number(std::round(static_cast<double>(ticks) / ticksPerSecond * 100.0) / 100.0);
+}
 
 bool plays(std::string_view music) {
     OffLinePlayer offLine;
@@ -100,6 +114,7 @@ public:
     void check(const SourceLine& phrase, int number) {
         const std::string where =
             "line " + std::to_string(phrase.line) + ": phrase " + std::to_string(number);
+        offLine_.start();
         try {
             offLine_.player.play(phrase.text);
         } catch (const ErrorStop& stop) {
@@ -117,6 +132,13 @@ public:
         } else if (offLine_.tones == 0) {
             report({where + " plays no note", "add a note, or a rest (N0)", "",
                     "the next phrase is never queued, and the tune ends there"});
+        } else if (offLine_.waitedTicks > 0) {
+            report({where + " queues " + std::to_string(offLine_.entries) +
+                        " entries (a note takes two, its tone " + "and the gap after it), more than the " +
+                        std::to_string(NoteQueue::capacity) + " the note queue holds",
+                    "split it in two phrases", "",
+                    "the intro's pictures stand still for " + seconds(offLine_.waitedTicks) +
+                        " s while the phrase waits for room"});
         }
         tones_ += offLine_.tones;
         ticks_ += offLine_.ticks;
@@ -125,10 +147,7 @@ public:
     const std::vector<std::string>& problems() const { return problems_; }
     std::string summary() const {
         return sourceName_ + ": 4 phrases, " + std::to_string(tones_) + " notes and rests, one pass " +
-               std::to_string(ticks_) + " ticks (" +
-               problem_text::number(std::round(static_cast<double>(ticks_) / ticksPerSecond * 100.0) /
-                                    100.0) +
-               " s); then the tune starts again";
+               std::to_string(ticks_) + " ticks (" + seconds(ticks_) + " s); then the tune starts again";
     }
 
 private:
