@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/display_surface.h"
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 
 namespace {
 
@@ -43,38 +45,31 @@ std::uint8_t blockAttribute(const std::uint8_t* row, std::size_t bytesPerPlaneRo
     return attribute;
 }
 
-std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
-
 // Why a block of w x h pixels, from a buffer of `held` bytes after its header, does not go at
 // `at`: the first limit it breaks, in the order the put tests them. The file is named by the step
 // that read the block.
 std::optional<StopCause> unfitBlock(SurfacePixel at, int w, int h, std::size_t held) {
     const int widest = DisplaySurface::width - at.x;
     const int highest = DisplaySurface::height - at.y;
+    std::string problem;
     if (w < 1 || h < 1)
-        return StopCause{"", "holds a picture of " + sizeText(w, h) + " pixels, which is empty", ""};
-    if (at.x < 0 || at.y < 0)
-        return StopCause{"",
-                         "holds a picture put at column " + std::to_string(at.x) + ", row " +
-                             std::to_string(at.y) + ", outside the screen",
-                         ""};
-    if (w > widest)
-        return StopCause{"",
-                         "holds a picture " + std::to_string(w) + " pixels wide, too wide: at column " +
-                             std::to_string(at.x) + " the screen takes at most " + std::to_string(widest),
-                         ""};
-    if (h > highest)
-        return StopCause{"",
-                         "holds a picture " + std::to_string(h) + " rows high, too high: at row " +
-                             std::to_string(at.y) + " the screen takes at most " + std::to_string(highest),
-                         ""};
-    const std::size_t needed = imageBlockBytes(w, h);
-    if (needed - headerBytes <= held) return std::nullopt;
-    return StopCause{"",
-                     "holds a picture of " + sizeText(w, h) + " pixels, whose " + std::to_string(needed) +
-                         " bytes are more than the " + std::to_string(held + headerBytes) +
-                         " the intro reads it into",
-                     ""};
+        problem = formatted("holds a picture of %d x %d pixels, which is empty", w, h);
+    else if (at.x < 0 || at.y < 0)
+        problem = formatted("holds a picture put at column %d, row %d, outside the screen", at.x, at.y);
+    else if (w > widest)
+        problem =
+            formatted("holds a picture %d pixels wide, too wide: at column %d the screen takes at most %d", w,
+                      at.x, widest);
+    else if (h > highest)
+        problem = formatted("holds a picture %d rows high, too high: at row %d the screen takes at most %d",
+                            h, at.y, highest);
+    else if (const std::size_t needed = imageBlockBytes(w, h); needed - headerBytes > held)
+        problem = formatted(
+            "holds a picture of %d x %d pixels, whose %zu bytes are more than the %zu the intro "
+            "reads it into",
+            w, h, needed, held + headerBytes);
+    if (problem.empty()) return std::nullopt;
+    return contentCause("", std::move(problem));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 #include "numeric/file_descriptor.h"
 
 namespace {
@@ -107,12 +108,15 @@ bool writeToStandardOutput(std::string_view text) {
 }
 
 std::string causeLine(const StopCause& cause, const std::string& folder) {
-    const std::string check = folder.starts_with("/") ? "zarizuda-assets check " + folder
-                                                      : "zarizuda-assets check, run on that folder,";
-    const std::string advice = cause.advice.empty() ? check + " lists what the intro needs" : cause.advice;
+    const std::string advice =
+        !cause.advice.empty() ? cause.advice
+        : folder.starts_with("/")
+            ? formatted("zarizuda-assets check %s lists what the intro needs", folder.c_str())
+            : "zarizuda-assets check, run on that folder, lists what the intro needs";
     // A name with a folder of its own (the game's "./ruk") is shown by its last part.
-    const std::string file = std::filesystem::path(cause.file).filename().string();
-    return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
+    const std::string file = cause.file.substr(cause.file.rfind('/') + 1);
+    return formatted("zarizuda: %s: %s in %s (%s)", file.c_str(), cause.problem.c_str(), folder.c_str(),
+                     advice.c_str());
 }
 
 std::string causeLineOf(const ErrorStop& stop) {
@@ -122,8 +126,11 @@ std::string causeLineOf(const ErrorStop& stop) {
 std::string currentFolder() {
 #if defined(__EMSCRIPTEN__)
     return "the page's folder";  // the page fetched its files from there into a folder of its own
+#else
+    char* folder = ::getcwd(nullptr, 0);
+    if (folder == nullptr) return ".";
+    std::string text(folder);
+    std::free(folder);
+    return text;
 #endif
-    std::error_code error;
-    const auto folder = std::filesystem::current_path(error);
-    return error ? std::string(".") : folder.string();
 }

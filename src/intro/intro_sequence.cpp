@@ -44,7 +44,7 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
         writeToStandardOutput(handOffLine(gameArguments));
         return 0;
     }
-    if (mode == HandOffMode::Return) {
+    if (mode == HandOffMode::Return || !startsPrograms) {
         shutDown(runtime);
         return 0;
     }

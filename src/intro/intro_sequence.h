@@ -14,6 +14,12 @@ enum class HandOffMode {
     Report,  // print "hand-off: ./ruk ARGS" and return (the capture tool)
     Return,  // shut down and return 0: the caller starts the game (the web page goes to it)
 };
+// A web page starts no program: it always returns to the page, and carries no program check.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool startsPrograms = false;
+#else
+inline constexpr bool startsPrograms = true;
+#endif
 
 namespace IntroSequence {
 // Runs the twenty steps. In Exec mode it returns only when the exec of the game failed after the

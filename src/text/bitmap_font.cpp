@@ -83,12 +83,13 @@ BitmapFont loadFont(const std::string& fileName) {
 void explainFontStop(ErrorStop& stop, const std::string& fileName, const FontHeader& header) {
     const std::string_view message = stop.message();
     if (!stop.cause() && (message == errors::overflow || message == errors::subscriptOutOfRange)) {
-        const std::string values = "its header's glyph width " + shortNumber(header.width) + ", height " +
-                                   shortNumber(header.height) + " and count " + shortNumber(header.count);
+        const std::string values =
+            formatted("its header's glyph width %g, height %g and count %g", double{header.width},
+                      double{header.height}, double{header.count});
         const std::string problem =
             message == errors::overflow
                 ? values + " are not numbers the intro can compute with"
-                : values + " make no font of 1 to " + std::to_string(BitmapFont::maxElements) + " elements";
+                : values + formatted(" make no font of 1 to %d elements", BitmapFont::maxElements);
         stop.addCause({fileName, problem, std::string(makeFont)});
     }
     stop.nameFile(fileName);

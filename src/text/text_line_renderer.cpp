@@ -76,6 +76,6 @@ void explainGlyphStop(ErrorStop& stop, const BitmapFont& font, float glyphNumber
 StopCause missingLetterCause(const BitmapFont& font) {
     const float count = glyphCountOf(font);
     return {font.fileName(),
-            "holds " + shortNumber(count) + " glyphs, but the credits need all 26 letters A to Z",
+            formatted("holds %g glyphs, but the credits need all 26 letters A to Z", double{count}),
             "add the missing letters up to Z"};
 }
