@@ -115,8 +115,8 @@ std::string causeLine(const StopCause& cause, const std::string& folder) {
             : "zarizuda-assets check, run on that folder, lists what the intro needs";
     // A name with a folder of its own (the game's "./ruk") is shown by its last part.
     const std::string file = cause.file.substr(cause.file.rfind('/') + 1);
-    return formatted("zarizuda: %s: %s in %s (%s)", file.c_str(), cause.problem.c_str(), folder.c_str(),
-                     advice.c_str());
+    return formatted("zarizuda: %s: %s in %s (%s)", printable(file).c_str(), printable(cause.problem).c_str(),
+                     printable(folder).c_str(), printable(advice).c_str());
 }
 
 std::string causeLineOf(const ErrorStop& stop) {

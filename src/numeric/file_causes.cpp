@@ -69,6 +69,24 @@ StopCause contentCause(std::string_view file, std::string problem) {
     return {std::string(file), std::move(problem), ""};
 }
 
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (code < 0x20 || code == 0x7F)
+            shown += formatted("\\x%02x", code);
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 std::string shortNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);

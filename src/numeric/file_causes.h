@@ -18,6 +18,9 @@ StopCause notAPlainFileCause(std::string_view file, int descriptor);
 inline StopCause notAFile(std::string_view file, int descriptor) {
     return notAPlainFileCause(file, descriptor);
 }
+// The text with its control characters written out ("\r", "\t", "\x1b"), so that a terminal
+// shows a cause as it is: a carriage return would move the rest of the line over its start.
+std::string printable(std::string_view text);
 // A value as "%g" writes it: "500", "1e+09", "nan".
 std::string shortNumber(double value);
 // The words of a cause as printf would write them: one call, far smaller where it is used than

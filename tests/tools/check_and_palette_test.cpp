@@ -61,6 +61,25 @@ TEST(AssetCheck, ADanglingSettingsLinkIsAProblemNotAWait) {
         << run.output;
 }
 
+// A script saved with Windows line ends: the carriage return is named, and written as "\r" so
+// that a terminal shows the whole line.
+TEST(AssetCheck, AScriptWithWindowsLineEndsIsNamedForItsCarriageReturn) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk");
+    dir.write("ruk", std::string("#!/bin/sh\r\necho started\r\n"));
+    fs::permissions(dir / "ruk", fs::perms::owner_all);
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("ruk: is a script whose #! line ends in a carriage return (Windows line ends), so "
+                        "it names /bin/sh\\r, which does not exist; save it with Unix line ends: sed -i "
+                        "'s/\\r$//' "),
+        std::string::npos)
+        << run.output;
+}
+
 TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     const TemporaryDirectory dir;
     copyDemo(dir);

@@ -10,6 +10,7 @@
 #include "display/memory_image_file.h"
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 
 std::string describeProblem(const std::string& name, const AssetProblem& problem) {
     std::string line = name + ": " + problem.fault;
@@ -25,7 +26,7 @@ AssetProblem problemOf(const ErrorStop& stop, std::string_view otherwise, std::s
     const std::optional<StopCause>& cause = stop.cause();
     const std::string fault = cause ? cause->problem : "cannot be used";
     const std::string change = cause && !cause->advice.empty() ? cause->advice : std::string(otherwise);
-    return {fault, change, stop.message(), std::move(step)};
+    return {printable(fault), printable(change), stop.message(), std::move(step)};
 }
 
 std::string fileAdvice(const ErrorStop& stop, std::string_view what) {
