@@ -12,6 +12,8 @@ struct CommandLine {
     bool help = false;
     std::optional<std::string> palette;
     std::optional<int> scale;
+    std::optional<std::string> credits;  // check: the credits' source to draw, for those built in
+    std::optional<std::string> tune;     // check: the tune's source to play, for the one built in
 };
 
 // Options may stand anywhere; "--" makes every later argument an operand.

@@ -48,8 +48,8 @@ struct CreditStop {
 
 // Every item of the credits table, drawn as the star scene draws it; the first one the intro
 // would stop at.
-std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen) {
-    CreditsTable credits;
+std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen, const std::vector<std::string>* records) {
+    CreditsTable credits = records != nullptr ? CreditsTable(*records) : CreditsTable();
     for (std::string item = credits.readItem(); item.find(creditsEndMarker) == std::string::npos;
          item = credits.readItem()) {
         try {
@@ -94,7 +94,8 @@ int widestCellForCreditLine() {
 
 class FontChecker {
 public:
-    explicit FontChecker(FontVerdict& verdict) : verdict_(verdict) {}
+    FontChecker(FontVerdict& verdict, const std::vector<std::string>* credits)
+        : verdict_(verdict), credits_(credits) {}
 
     void check(const std::filesystem::path& file) {
         try {
@@ -107,7 +108,7 @@ public:
         verdict_.widthValue = font.holds(1) ? font.element(1) : 0.0f;
         verdict_.heightValue = font.holds(2) ? font.element(2) : 0.0f;
         verdict_.glyphCount = font.holds(3) ? font.element(3) : 0.0f;
-        const std::optional<CreditStop> creditStop = firstFailingCredit(offScreen_);
+        const std::optional<CreditStop> creditStop = firstFailingCredit(offScreen_, credits_);
         checkCount();
         for (int k = 1; k <= letterCount && static_cast<float>(k) <= verdict_.glyphCount; ++k) checkLetter(k);
         if (creditStop) attach(*creditStop);
@@ -196,6 +197,7 @@ private:
     }
 
     FontVerdict& verdict_;
+    const std::vector<std::string>* credits_;
     OffScreen offScreen_;
     std::vector<std::size_t> stopping_;  // the problems that stop the intro, by index
     bool widthReported_ = false;
@@ -204,8 +206,8 @@ private:
 
 }  // namespace
 
-FontVerdict checkFontFile(const std::filesystem::path& file) {
+FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>* credits) {
     FontVerdict verdict;
-    FontChecker(verdict).check(file);
+    FontChecker(verdict, credits).check(file);
     return verdict;
 }

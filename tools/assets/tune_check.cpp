@@ -162,15 +162,21 @@ private:
 
 }  // namespace
 
-int checkTuneSource(const CommandLine& line) {
-    const std::string& sourceName = line.operands[0];
+std::vector<std::string> tuneSourceProblems(const std::string& sourceName, std::string* summary) {
     const std::vector<std::uint8_t> bytes = readWholeFile(sourceName, largestMakerSource, "a tune source");
     const std::vector<SourceLine> phrases = readTunePhrases(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sourceName);
     TuneChecker checker(sourceName);
     for (std::size_t i = 0; i < phrases.size(); ++i) checker.check(phrases[i], static_cast<int>(i + 1));
-    for (const std::string& problem : checker.problems()) std::cout << problem << '\n';
-    if (!checker.problems().empty()) return 1;
-    std::cout << checker.summary() << '\n';
+    if (summary != nullptr) *summary = checker.summary();
+    return checker.problems();
+}
+
+int checkTuneSource(const CommandLine& line) {
+    std::string summary;
+    const std::vector<std::string> problems = tuneSourceProblems(line.operands[0], &summary);
+    for (const std::string& problem : problems) std::cout << problem << '\n';
+    if (!problems.empty()) return 1;
+    std::cout << summary << '\n';
     return 0;
 }
