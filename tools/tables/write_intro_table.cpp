@@ -1,0 +1,97 @@
+// zarizuda-table credits|tune SOURCE OUTPUT: the C++ file of the table the intro compiles in, made
+// from the maker's SOURCE by the intro's own reader of it. OUTPUT is written only when it changes,
+// so that an edit of a note in the source rebuilds nothing else.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "text/maker_sources.h"
+
+namespace {
+
+std::string contentsOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text as a C++ string literal: printable ASCII as it is, every other byte in octal.
+std::string literal(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (code >= 0x20 && code < 0x7F) {
+            out += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", code);
+            out += escaped;
+        }
+    }
+    return out + "\"";
+}
+
+std::string tableCode(const std::string& kind, const std::string& source,
+                      const std::vector<SourceLine>& lines) {
+    std::string body;
+    for (const SourceLine& line : lines) body += "        " + literal(line.text) + ",\n";
+    const std::string header = "// Made at build time from " +
+                               std::filesystem::path(source).filename().string() +
+                               " by zarizuda-table (tools/tables): edit the source.\n\n";
+    if (kind == "credits")
+        return header +
+               "#include \"text/credits_table.h\"\n\n"
+               "const std::vector<std::string>& CreditsTable::ourRecords() {\n"
+               "    static const std::vector<std::string> records = {\n" +
+               body + "    };\n    return records;\n}\n";
+    return header +
+           "#include \"music/phrase_cycler.h\"\n\n"
+           "const std::array<std::string_view, 4> PhraseCycler::phrases = {\n" +
+           body + "};\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() != 3 || (arguments[0] != "credits" && arguments[0] != "tune")) {
+        std::cerr << "usage: zarizuda-table credits|tune SOURCE OUTPUT\n";
+        return 2;
+    }
+    const std::string& kind = arguments[0];
+    const std::string& source = arguments[1];
+    const std::string& output = arguments[2];
+    if (!std::filesystem::is_regular_file(source)) {
+        std::cerr << "zarizuda-table: " << source << ": no such file\n";
+        return 1;
+    }
+    std::string code;
+    try {
+        const std::string text = contentsOf(source);
+        code =
+            tableCode(kind, source,
+                      kind == "credits" ? parseCreditRecords(text, source) : parseTunePhrases(text, source));
+    } catch (const SourceFault& fault) {
+        std::cerr << "zarizuda-table: " << fault.what() << '\n';
+        return 1;
+    }
+    if (contentsOf(output) == code) return 0;
+    const std::string written = output + ".new";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out << code;
+        if (!out.flush()) {
+            std::cerr << "zarizuda-table: " << written << ": cannot be written\n";
+            return 1;
+        }
+    }
+    std::filesystem::rename(written, output);
+    return 0;
+}
