@@ -11,6 +11,7 @@
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
 #include "numeric/file_causes.h"
+#include "text/bitmap_font.h"
 
 std::string describeProblem(const std::string& name, const AssetProblem& problem) {
     std::string line = name + ": " + problem.fault;
@@ -67,7 +68,8 @@ std::string kindOf(const std::filesystem::path& file) {
     const float count = byte_order::readLeFloat(data, 8);
     // A font's header is three small whole numbers; a picture's first word is its width, so its
     // first four bytes never read as one.
-    if (wholeIn(width, 0.0f, 255.0f) && wholeIn(height, 0.0f, 255.0f) && wholeIn(count, 1.0f, 16384.0f))
+    if (wholeIn(width, 0.0f, 255.0f) && wholeIn(height, 0.0f, 255.0f) &&
+        wholeIn(count, 1.0f, static_cast<float>(BitmapFont::maxElements)))
         return "a font file (" + number(count) + " glyphs of " +
                size(static_cast<int>(width) + 1, static_cast<int>(height) + 1) + ")";
     const int blockWidth = byte_order::readLe16(data, 0);
