@@ -5,6 +5,8 @@
 # build runs its own through its CMAKE_CROSSCOMPILING_EMULATOR.
 set(ZARIZUDA_TABLE_WRITER "" CACHE FILEPATH "zarizuda-table of a native build, for a cross build")
 
+# Arguments after OUTPUT go to the writer: "--check" (and for the credits the font's sheet) has it
+# refuse a source the asset tool's check refuses, writing no table.
 function(zarizuda_intro_table kind source output)
   if(ZARIZUDA_TABLE_WRITER)
     set(writer ${ZARIZUDA_TABLE_WRITER})
@@ -15,9 +17,15 @@ function(zarizuda_intro_table kind source output)
     # Run through CMAKE_CROSSCOMPILING_EMULATOR where a cross build has one.
     set(writer zarizuda-table)
   endif()
+  set(inputs ${source})
+  foreach(argument IN LISTS ARGN)
+    if(NOT argument MATCHES "^--")
+      list(APPEND inputs ${argument})
+    endif()
+  endforeach()
   add_custom_command(OUTPUT ${output}
-    COMMAND ${writer} ${kind} ${source} ${output}
-    DEPENDS ${source} ${writer}
+    COMMAND ${writer} ${kind} ${source} ${output} ${ARGN}
+    DEPENDS ${inputs} ${writer}
     COMMENT "Writing the ${kind} table from ${source}"
     VERBATIM)
 endfunction()

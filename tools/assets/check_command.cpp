@@ -17,6 +17,7 @@
 #include "numeric/run_files.h"
 #include "output_file.h"
 #include "picture_check.h"
+#include "text/credits_table.h"
 #include "tune_check.h"
 
 namespace {
@@ -46,7 +47,8 @@ std::optional<std::vector<std::string>> creditRecords(const CommandLine& line) {
 
 void checkFont(const fs::path& folder, const std::optional<std::vector<std::string>>& credits,
                Findings& findings) {
-    const FontVerdict verdict = checkFontFile(folder / fontName, credits ? &*credits : nullptr);
+    const FontVerdict verdict =
+        checkFontFile(folder / fontName, credits ? *credits : CreditsTable::ourRecords());
     for (const AssetProblem& problem : verdict.problems)
         findings.problems.push_back(describeProblem(fontName, problem));
     if (verdict.problems.empty()) {

@@ -24,6 +24,7 @@
 #include "palettes.h"
 #include "picture_check.h"
 #include "png_io.h"
+#include "text/credits_table.h"
 #include "tune_check.h"
 
 namespace {
@@ -144,7 +145,7 @@ int pictureToPng(const CommandLine& line) {
 }
 
 FontVerdict checkedFont(const std::filesystem::path& file, const std::string& name) {
-    FontVerdict verdict = checkFontFile(file);
+    FontVerdict verdict = checkFontFile(file, CreditsTable::ourRecords());
     if (!verdict.problems.empty()) throw AssetError(describeProblem(name, verdict.problems.front()));
     return verdict;
 }

@@ -48,8 +48,9 @@ struct CreditStop {
 
 // Every item of the credits table, drawn as the star scene draws it; the first one the intro
 // would stop at.
-std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen, const std::vector<std::string>* records) {
-    CreditsTable credits = records != nullptr ? CreditsTable(*records) : CreditsTable();
+std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen, const std::vector<std::string>& records) {
+    if (records.empty()) return std::nullopt;
+    CreditsTable credits(records);
     for (std::string item = credits.readItem(); item.find(creditsEndMarker) == std::string::npos;
          item = credits.readItem()) {
         try {
@@ -94,7 +95,7 @@ int widestCellForCreditLine() {
 
 class FontChecker {
 public:
-    FontChecker(FontVerdict& verdict, const std::vector<std::string>* credits)
+    FontChecker(FontVerdict& verdict, const std::vector<std::string>& credits)
         : verdict_(verdict), credits_(credits) {}
 
     void check(const std::filesystem::path& file) {
@@ -197,7 +198,7 @@ private:
     }
 
     FontVerdict& verdict_;
-    const std::vector<std::string>* credits_;
+    const std::vector<std::string>& credits_;
     OffScreen offScreen_;
     std::vector<std::size_t> stopping_;  // the problems that stop the intro, by index
     bool widthReported_ = false;
@@ -206,7 +207,7 @@ private:
 
 }  // namespace
 
-FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>* credits) {
+FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>& credits) {
     FontVerdict verdict;
     FontChecker(verdict, credits).check(file);
     return verdict;

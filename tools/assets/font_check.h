@@ -19,6 +19,6 @@ struct FontVerdict {
 
 // Loads the file as the intro loads its font, draws every credit item and a 20-letter line of
 // every letter with it, and checks that every letter stays inside the credit band.
-// `credits`, when given, are the records drawn in place of the credits built into the tool.
-FontVerdict checkFontFile(const std::filesystem::path& file,
-                          const std::vector<std::string>* credits = nullptr);
+// `credits` are the records drawn: those built into the tool (CreditsTable::ourRecords()), or a
+// maker's own.
+FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>& credits);

@@ -1,6 +1,8 @@
-// zarizuda-table credits|tune SOURCE OUTPUT: the C++ file of the table the intro compiles in, made
-// from the maker's SOURCE by the intro's own reader of it. OUTPUT is written only when it changes,
-// so that an edit of a note in the source rebuilds nothing else.
+// zarizuda-table credits|tune SOURCE OUTPUT [--check [FONT]]: the C++ file of the table the intro
+// compiles in, made from the maker's SOURCE by the intro's own reader of it. With --check, the
+// source is first checked as zarizuda-assets credits (in FONT) or tune checks it, and a source the
+// check refuses gets no table. OUTPUT is written only when it changes, so that an edit of a note
+// in the source rebuilds nothing else.
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "credits_check.h"
 #include "text/maker_sources.h"
+#include "tune_check.h"
 
 namespace {
 
@@ -61,8 +66,10 @@ std::string tableCode(const std::string& kind, const std::string& source,
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() != 3 || (arguments[0] != "credits" && arguments[0] != "tune")) {
-        std::cerr << "usage: zarizuda-table credits|tune SOURCE OUTPUT\n";
+    const bool checked = arguments.size() >= 4 && arguments[3] == "--check";
+    const std::size_t expected = checked ? (arguments[0] == "credits" ? 5 : 4) : 3;
+    if (arguments.size() != expected || (arguments[0] != "credits" && arguments[0] != "tune")) {
+        std::cerr << "usage: zarizuda-table credits|tune SOURCE OUTPUT [--check [FONT]]\n";
         return 2;
     }
     const std::string& kind = arguments[0];
@@ -71,6 +78,23 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(source)) {
         std::cerr << "zarizuda-table: " << source << ": no such file\n";
         return 1;
+    }
+    if (checked) {
+        CommandLine check;
+        check.command = arguments[0];
+        check.operands = {arguments[1]};
+        if (arguments[0] == "credits") check.operands.push_back(arguments[4]);
+        try {
+            const int status = arguments[0] == "credits" ? checkCreditsSource(check) : checkTuneSource(check);
+            if (status != 0) {
+                std::cerr << "zarizuda-table: " << source
+                          << " is refused by its check: no table is written\n";
+                return 1;
+            }
+        } catch (const std::exception& error) {
+            std::cerr << "zarizuda-table: " << error.what() << '\n';
+            return 1;
+        }
     }
     std::string code;
     try {
