@@ -70,19 +70,21 @@ StopCause contentCause(std::string_view file, std::string problem) {
 }
 
 std::string printable(std::string_view text) {
+    constexpr const char* hex = "0123456789abcdef";
     std::string shown;
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
-        if (c == '\r')
-            shown += "\\r";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (code < 0x20 || code == 0x7F)
-            shown += formatted("\\x%02x", code);
-        else
+        const char named = c == '\r' ? 'r' : c == '\t' ? 't' : c == '\n' ? 'n' : '\0';
+        if (named != '\0') {
+            shown += '\\';
+            shown += named;
+        } else if (code < 0x20 || code == 0x7F) {
+            shown += "\\x";
+            shown += hex[code >> 4];
+            shown += hex[code & 0xF];
+        } else {
             shown += c;
+        }
     }
     return shown;
 }

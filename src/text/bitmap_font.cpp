@@ -83,13 +83,16 @@ BitmapFont loadFont(const std::string& fileName) {
 void explainFontStop(ErrorStop& stop, const std::string& fileName, const FontHeader& header) {
     const std::string_view message = stop.message();
     if (!stop.cause() && (message == errors::overflow || message == errors::subscriptOutOfRange)) {
-        const std::string values =
-            formatted("its header's glyph width %g, height %g and count %g", double{header.width},
-                      double{header.height}, double{header.count});
         const std::string problem =
             message == errors::overflow
-                ? values + " are not numbers the intro can compute with"
-                : values + formatted(" make no font of 1 to %d elements", BitmapFont::maxElements);
+                ? formatted(
+                      "its header's glyph width %g, height %g and count %g are not numbers the intro can "
+                      "compute with",
+                      double{header.width}, double{header.height}, double{header.count})
+                : formatted(
+                      "its header's glyph width %g, height %g and count %g make no font of 1 to %d elements",
+                      double{header.width}, double{header.height}, double{header.count},
+                      BitmapFont::maxElements);
         stop.addCause({fileName, problem, std::string(makeFont)});
     }
     stop.nameFile(fileName);

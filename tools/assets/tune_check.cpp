@@ -53,60 +53,6 @@ std::string seconds(long ticks) {
     return problem_text::number(std::round(static_cast<double>(ticks) / ticksPerSecond * 100.0) / 100.0);
 }
 
-bool plays(std::string_view music) {
-    OffLinePlayer offLine;
-    try {
-        offLine.player.play(music);
-        return true;
-    } catch (const ErrorStop&) {
-        return false;
-    }
-}
-
-bool isArgument(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == '+' || c == '-'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The command the player refuses: it starts where the longest prefix that plays ends, or at the
-// command letter before, when that prefix ends inside the command's argument. Refusals never
-// depend on what an earlier phrase left, so the phrase is tried on its own.
-std::size_t refusedCommand(std::string_view music) {
-    std::size_t start = music.size();
-    while (start > 0 && !plays(music.substr(0, start))) --start;
-    if (start < music.size() && isArgument(music[start]))
-        while (start > 0 && isArgument(music[start - 1])) --start;
-    if (start < music.size() && isArgument(music[start]) && start > 0) --start;
-    return start;
-}
-
-std::string commandText(std::string_view music, std::size_t start) {
-    std::size_t end = start + 1;
-    if (upper(music[start]) == 'M' && end < music.size()) ++end;
-    while (end < music.size() && isArgument(music[end])) ++end;
-    return std::string(music.substr(start, end - start));
-}
-
-// What the player takes in place of the refused command.
-std::string changeFor(const std::string& command) {
-    const char letter = upper(command[0]);
-    switch (letter) {
-        case 'M': return "write MB, to play in the background";
-        case 'T': return "give T a tempo from 32 to 255";
-        case 'O': return "give O an octave from 0 to 6";
-        case 'L': return "give L a length from 1 to 64";
-        case 'N': return "give N a note from 1 to 84, or 0 for a rest";
-        default: break;
-    }
-    if (letter >= 'A' && letter <= 'G') {
-        const bool sharp = command.size() > 1 && (command[1] == '#' || command[1] == '+');
-        const bool flat = command.size() > 1 && command[1] == '-';
-        if ((sharp && (letter == 'B' || letter == 'E')) || (flat && (letter == 'C' || letter == 'F')))
-            return "there is no " + std::string(1, letter) + (sharp ? " sharp" : " flat") +
-                   "; write the note beside it";
-        return "give the note a length from 1 to 64";
-    }
-    return "use the commands MB, T, O, L, <, >, A to G and N only";
-}
-
 class TuneChecker {
 public:
     explicit TuneChecker(std::string sourceName) : sourceName_(std::move(sourceName)) {}
@@ -118,10 +64,10 @@ public:
         try {
             offLine_.player.play(phrase.text);
         } catch (const ErrorStop& stop) {
-            const std::size_t start = refusedCommand(phrase.text);
-            const std::string command = commandText(phrase.text, start);
-            report({where + " stops at \"" + command + "\" (character " + std::to_string(start + 1) + ")",
-                    changeFor(command), stop.message(), "when it plays phrase " + std::to_string(number)});
+            // The player's own cause: the command it refused, by its place, and what it takes.
+            const std::string refused = stop.cause() ? " " + stop.cause()->problem : " is refused";
+            report({where + refused, stop.cause() ? stop.cause()->advice : "", stop.message(),
+                    "when it plays phrase " + std::to_string(number)});
             return;
         }
         const bool background = offLine_.player.state().background;

@@ -50,12 +50,21 @@ std::string tableCode(const std::string& kind, const std::string& source,
     const std::string header = "// Made at build time from " +
                                std::filesystem::path(source).filename().string() +
                                " by zarizuda-table (tools/tables): edit the source.\n\n";
+    // The records as plain literals, copied into strings by one loop: far less code than a list
+    // of strings, which a web page pays for.
     if (kind == "credits")
         return header +
+               "#include <iterator>\n\n"
                "#include \"text/credits_table.h\"\n\n"
+               "namespace {\n"
+               "constexpr const char* ourTexts[] = {\n" +
+               body +
+               "};\n"
+               "}  // namespace\n\n"
                "const std::vector<std::string>& CreditsTable::ourRecords() {\n"
-               "    static const std::vector<std::string> records = {\n" +
-               body + "    };\n    return records;\n}\n";
+               "    static const std::vector<std::string> records(std::begin(ourTexts), "
+               "std::end(ourTexts));\n"
+               "    return records;\n}\n";
     return header +
            "#include \"music/phrase_cycler.h\"\n\n"
            "const std::array<std::string_view, 4> PhraseCycler::phrases = {\n" +
