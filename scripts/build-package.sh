@@ -63,8 +63,9 @@ cmake --build "$native" --parallel "$jobs" >/dev/null
 # Debian's module folder.
 command -v emcmake >/dev/null || { echo "build-package.sh: needs emscripten for the web page (apt-get install emscripten)" >&2; exit 1; }
 web="$build/web-tree"
+# Its credits' and tune's tables are written by the native build's zarizuda-table.
 NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_CXX_FLAGS="$prefix_maps" >"$build/web-configure.log" 2>&1 || { cat "$build/web-configure.log" >&2; exit 1; }
+  -DCMAKE_CXX_FLAGS="$prefix_maps" -DZARIZUDA_TABLE_WRITER="$native/bin/zarizuda-table" >"$build/web-configure.log" 2>&1 || { cat "$build/web-configure.log" >&2; exit 1; }
 NODE_PATH=/usr/share/nodejs cmake --build "$web" --parallel "$jobs" >/dev/null
 
 stage="$build/stage"

@@ -20,11 +20,13 @@ ZARIZUDA_WEB=1 "$root/scripts/install-dependencies.sh"
 # The demo data: the same files the native demo runs on.
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE="${ZARIZUDA_BUILD_TYPE:-RelWithDebInfo}" \
   -DZARIZUDA_WERROR=ON >/dev/null
-cmake --build "$native" --target zarizuda_data --parallel "$jobs"
+cmake --build "$native" --target zarizuda_data zarizuda-table --parallel "$jobs"
 
 # Emscripten's optimiser runs on Node.js, which does not look in Debian's module folder.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZARIZUDA_WERROR=ON >/dev/null
+# The credits' and the tune's tables are written by the native build's zarizuda-table.
+emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZARIZUDA_WERROR=ON \
+  -DZARIZUDA_TABLE_WRITER="$native/bin/zarizuda-table" >/dev/null
 cmake --build "$tree" --parallel "$jobs"
 
 # The site is made afresh, so that it holds what a server should send and nothing else; only the

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "display/display_surface.h"
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 
 namespace {
 
@@ -41,7 +45,39 @@ std::uint8_t blockAttribute(const std::uint8_t* row, std::size_t bytesPerPlaneRo
     return attribute;
 }
 
+// Why a block of w x h pixels, from a buffer of `held` bytes after its header, does not go at
+// `at`: the first limit it breaks, in the order the put tests them. The file is named by the step
+// that read the block.
+std::optional<StopCause> unfitBlock(SurfacePixel at, int w, int h, std::size_t held) {
+    const int widest = DisplaySurface::width - at.x;
+    const int highest = DisplaySurface::height - at.y;
+    std::string problem;
+    if (w < 1 || h < 1)
+        problem = formatted("holds a picture of %d x %d pixels, which is empty", w, h);
+    else if (at.x < 0 || at.y < 0)
+        problem = formatted("holds a picture put at column %d, row %d, outside the screen", at.x, at.y);
+    else if (w > widest)
+        problem =
+            formatted("holds a picture %d pixels wide, too wide: at column %d the screen takes at most %d", w,
+                      at.x, widest);
+    else if (h > highest)
+        problem = formatted("holds a picture %d rows high, too high: at row %d the screen takes at most %d",
+                            h, at.y, highest);
+    else if (const std::size_t needed = imageBlockBytes(w, h); needed - headerBytes > held)
+        problem = formatted(
+            "holds a picture of %d x %d pixels, whose %zu bytes are more than the %zu the intro "
+            "reads it into",
+            w, h, needed, held + headerBytes);
+    if (problem.empty()) return std::nullopt;
+    return contentCause("", std::move(problem));
+}
+
 }  // namespace
+
+std::size_t imageBlockBytes(int width, int height) {
+    return headerBytes +
+           static_cast<std::size_t>(height) * planeCount * static_cast<std::size_t>((width + 7) / 8);
+}
 
 void DisplaySurface::putBlock(PointI point, std::span<const std::uint8_t> block, PutAction action,
                               std::source_location where) {
@@ -58,14 +94,11 @@ void DisplaySurface::drawBlock(Pixel at, std::span<const std::uint8_t> block, Pu
     if (!knownAction(action) || block.size() < headerBytes) stopWithError(errors::illegalFunctionCall, where);
     const int blockWidth = byte_order::readLe16(block, 0);
     const int blockHeight = byte_order::readLe16(block, 2);
-    const bool fits = at.x >= 0 && at.y >= 0 && blockWidth >= 1 && blockHeight >= 1 &&
-                      at.x + blockWidth - 1 < width && at.y + blockHeight - 1 < height;
-    if (!fits) stopWithError(errors::illegalFunctionCall, where);
+    // A header that claims more rows than the buffer holds is refused rather than read past.
+    if (auto cause = unfitBlock(at, blockWidth, blockHeight, block.size() - headerBytes))
+        stopWithError(errors::illegalFunctionCall, std::move(*cause), where);
     const auto bytesPerPlaneRow = static_cast<std::size_t>((blockWidth + 7) / 8);
     const std::size_t bytesPerRow = planeCount * bytesPerPlaneRow;
-    // A header that claims more rows than the buffer holds is refused rather than read past.
-    if (block.size() - headerBytes < bytesPerRow * static_cast<std::size_t>(blockHeight))
-        stopWithError(errors::illegalFunctionCall, where);
 
     const std::uint8_t* rowData = block.data() + headerBytes;
     for (int r = 0; r < blockHeight; ++r, rowData += bytesPerRow) {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "numeric/error_stop.h"
@@ -18,8 +18,9 @@ namespace {
 
 // The parent of a relative or absolute name; "." when the name has no directory part.
 bool parentDirectoryExists(const std::string& fileName) {
-    std::filesystem::path parent = std::filesystem::path(fileName).parent_path();
-    if (parent.empty()) return true;
+    const std::size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos) return true;
+    const std::string parent = slash == 0 ? "/" : fileName.substr(0, slash);
     struct stat info {};
     return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -49,6 +50,12 @@ StopCause openFailure(int error, const std::string& fileName) {
                        std::source_location where) {
     file.close();
     stopWithError(message, std::move(cause), where);
+}
+
+// A refusal of the content: "Bad file mode".
+[[noreturn]] void fail(FileDescriptor& file, const std::string& fileName, std::string problem,
+                       std::source_location where) {
+    fail(file, errors::badFileMode, contentCause(fileName, std::move(problem)), where);
 }
 
 StopCause readFailure(const std::string& fileName) { return {fileName, "could not be read to its end", ""}; }
@@ -81,24 +88,19 @@ void MemoryImageFile::load(const std::string& fileName, std::span<std::uint8_t> 
 
     std::array<std::uint8_t, headerSize> header{};
     const std::size_t headerRead = readUpTo(file, fileName, header.data(), header.size(), where);
-    if (headerRead == 0) fail(file, errors::badFileMode, {fileName, "is empty", ""}, where);
+    if (headerRead == 0) fail(file, fileName, "is empty", where);
     if (header[0] != identifier)
-        fail(file, errors::badFileMode,
-             {fileName, "is not a memory-image file (its first byte is not FD hex)", ""}, where);
-    if (headerRead < header.size())
-        fail(file, errors::badFileMode, {fileName, "ends inside its 7-byte header", ""}, where);
+        fail(file, fileName, "is not a memory-image file (its first byte is not FD hex)", where);
+    if (headerRead < header.size()) fail(file, fileName, "ends inside its 7-byte header", where);
     // Bytes 1..4 are the segment and offset the data was saved from; the data goes to the
     // caller's buffer whatever they say.
     const std::size_t length = static_cast<std::size_t>(header[5] | (header[6] << 8));
     if (length > destination.size())
-        fail(file, errors::badFileMode,
-             {fileName,
-              "says it holds " + std::to_string(length) + " bytes, more than the " +
-                  std::to_string(destination.size()) + " the intro reads it into",
-              ""},
+        fail(file, fileName,
+             formatted("says it holds %zu bytes, more than the %zu the intro reads it into", length,
+                       destination.size()),
              where);
-    if (readUpTo(file, fileName, destination.data(), length, where) < length)
-        fail(file, errors::badFileMode,
-             {fileName, "ends before the " + std::to_string(length) + " bytes its header says it holds", ""},
-             where);
+    if (const std::size_t got = readUpTo(file, fileName, destination.data(), length, where); got < length)
+        fail(file, fileName,
+             formatted("ends before the %zu bytes its header says it holds, after %zu", length, got), where);
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "numeric/error_stop.h"
+#include "numeric/run_files.h"
 
-inline constexpr const char* pictureFileName = "mermer.bsv";
+inline constexpr const char* pictureFileName = run_files::picture;
 inline constexpr std::size_t pictureBufferBytes = 10000 * 4;
 // Where the picture's top-left pixel goes: the block must fit the surface from here.
 inline constexpr PointI picturePosition{200, 100};

@@ -37,10 +37,13 @@ void clearCreditBand(SceneContext& scene) {
 
 }  // namespace
 
+void setStarPalette(DisplaySurface& surface) {
+    for (const PaletteEntry& entry : starPalette)
+        surface.setPalette(entry.attribute, paletteColour(entry.red, entry.green, entry.blue));
+}
+
 void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
-    for (const PaletteEntry& entry : starPalette) {
-        scene.surface.setPalette(entry.attribute, paletteColour(entry.red, entry.green, entry.blue));
-    }
+    setStarPalette(scene.surface);
     scene.surface.setForeground(attributes::nearStar);
     setStarWindow(scene);
     // A count below 1 leaves the field empty; the credits and the key still work.

@@ -14,6 +14,9 @@
 class BitmapFont;
 class CreditsTable;
 
+// The star scene's colours: the three star greys and the two the glyphs carry.
+void setStarPalette(DisplaySurface& surface);
+
 class Starfield {
 public:
     // A new drift every this many frames.

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include <poll.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 #include "numeric/file_descriptor.h"
 
 namespace {
@@ -125,20 +126,31 @@ bool writeToStandardOutput(std::string_view text) {
 std::string causeLine(const StopCause& cause, const std::string& folder) {
     // No file at fault (the display, the machine's limits): the problem in its own words.
     if (cause.file.empty())
-        return "zarizuda: " + cause.problem + (cause.advice.empty() ? "" : " (" + cause.advice + ")");
-    const std::string check = folder.starts_with("/") ? "zarizuda-assets check " + folder
-                                                      : "zarizuda-assets check, run on that folder,";
-    const std::string advice = cause.advice.empty() ? check + " lists what the intro needs" : cause.advice;
+        return "zarizuda: " + printable(cause.problem) +
+               (cause.advice.empty() ? "" : " (" + printable(cause.advice) + ")");
+    const std::string advice =
+        !cause.advice.empty() ? cause.advice
+        : folder.starts_with("/")
+            ? formatted("zarizuda-assets check %s lists what the intro needs", folder.c_str())
+            : "zarizuda-assets check, run on that folder, lists what the intro needs";
     // A name with a folder of its own (the game's "./ruk") is shown by its last part.
-    const std::string file = std::filesystem::path(cause.file).filename().string();
-    return "zarizuda: " + file + ": " + cause.problem + " in " + folder + " (" + advice + ")";
+    const std::string file = cause.file.substr(cause.file.rfind('/') + 1);
+    return formatted("zarizuda: %s: %s in %s (%s)", printable(file).c_str(), printable(cause.problem).c_str(),
+                     printable(folder).c_str(), printable(advice).c_str());
+}
+
+std::string causeLineOf(const ErrorStop& stop) {
+    return stop.cause() ? causeLine(*stop.cause(), currentFolder()) : std::string();
 }
 
 std::string currentFolder() {
 #if defined(__EMSCRIPTEN__)
     return "the page's folder";  // the page fetched its files from there into a folder of its own
+#else
+    char* folder = ::getcwd(nullptr, 0);
+    if (folder == nullptr) return ".";
+    std::string text(folder);
+    std::free(folder);
+    return text;
 #endif
-    std::error_code error;
-    const auto folder = std::filesystem::current_path(error);
-    return error ? std::string(".") : folder.string();
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* gameProgramPath = "./ruk";
+#include "numeric/run_files.h"
+
+inline constexpr const char* gameProgramPath = run_files::gamePath;
 
 // Checks, before anything shuts down, what execv will need of the game program: a regular,
 // readable and executable file that is either a "#!" script whose interpreter exists and may be

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* fontFileName = "obli.fnt";
+constexpr const char* fontFileName = run_files::font;
 
 // Step 20 after the check: the sound silenced and emptied, the display returned. Without a
 // runtime (it could not be made) only the platform is there to shut down.
@@ -44,7 +44,7 @@ int handOff(Runtime& runtime, const std::vector<std::string>& gameArguments, Han
         writeToStandardOutput(handOffLine(gameArguments));
         return 0;
     }
-    if (mode == HandOffMode::Return) {
+    if (mode == HandOffMode::Return || !startsPrograms) {
         shutDown(runtime);
         return 0;
     }
@@ -88,7 +88,7 @@ int IntroSequence::run(Runtime& runtime, const std::vector<std::string>& gameArg
         }),
         step([&] { rt.font = loadFont(fontFileName); }),
         step([&] { rt.objectCount = readSettings(); }),
-        step([&] { rt.objectCount = roundToInt(static_cast<float>(rt.objectCount) / 5.0f); }),
+        step([&] { rt.objectCount = objectCountOf(rt.objectCount); }),
         step([&] { rt.phraseCounter = 1.0f; }),
         step([&] { PhraseCycler::queueNextPhrase(rt.music, rt.phraseCounter); }),
         step([&] { rt.eventTrap.enable(); }),
@@ -143,7 +143,7 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
         shutDown(platform, runtime);
         return status;
     }
-    const std::string cause = stop != nullptr ? causeLineOf(*stop, runtime) : std::string(givenCause);
+    const std::string cause = stop != nullptr ? causeLineOf(*stop) : std::string(givenCause);
     writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();

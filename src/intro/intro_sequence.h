@@ -14,6 +14,12 @@ enum class HandOffMode {
     Report,  // print "hand-off: ./ruk ARGS" and return (the capture tool)
     Return,  // shut down and return 0: the caller starts the game (the web page goes to it)
 };
+// A web page starts no program: it always returns to the page, and carries no program check.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool startsPrograms = false;
+#else
+inline constexpr bool startsPrograms = true;
+#endif
 
 namespace IntroSequence {
 // Runs the twenty steps. In Exec mode it returns only when the exec of the game failed after the
@@ -32,12 +38,6 @@ using ReportViewer = std::function<void(Runtime&, const std::string& report, con
 class Platform;
 int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArguments, HandOffMode mode,
                     const ReportViewer& showReport = {});
-
-// The line beside the report that names the file at fault ("" when no file is): the stop's own
-// cause, or one the runtime's state shows (a picture that does not fit the screen, a font that
-// lacks letters, a font header the intro cannot size).
-class ErrorStop;
-std::string causeLineOf(const ErrorStop& stop, const Runtime* runtime);
 
 // The report when not even the memory reserve could be had at the start (holdMemoryReserve):
 // written without allocating. Returns 255.

@@ -189,6 +189,12 @@ StopCause unfitProgram(const std::string& path) {
 
 StopCause interpreterCause(const std::string& path, const std::string& interpreter,
                            const std::string& problem) {
+    // A script saved with Windows line ends names its interpreter with a carriage return after it.
+    if (interpreter.ends_with('\r'))
+        return {path,
+                "is a script whose #! line ends in a carriage return (Windows line ends), so it names " +
+                    interpreter + ", " + problem,
+                "save it with Unix line ends: sed -i 's/\\r$//' " + path};
     return {path, "is a script whose #! line names " + interpreter + ", " + problem,
             "install that interpreter or name one that is there"};
 }

@@ -107,3 +107,5 @@ StopCause unroundableSetting(const std::string& fileName, float value) {
             "record 25 holds " + shortNumber(value) + ", which the intro cannot round to a 16-bit integer",
             "write it with zarizuda-assets settings " + fileName + " VALUE, VALUE from -32768 to 32767"};
 }
+
+std::int16_t objectCountOf(std::int16_t setting) { return roundToInt(static_cast<float>(setting) / 5.0f); }

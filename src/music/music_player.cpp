@@ -1,9 +1,11 @@
 #include "music/music_player.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 
 namespace {
 
@@ -19,11 +21,6 @@ constexpr std::array<int, 7> letterSemitones = {9, 11, 0, 2, 4, 5, 7};
 // A whole note at tempo T lasts 96000 div (4 T) units of 2/3 tick.
 constexpr std::uint32_t unitsPerWholeNoteAtTempoOne = 96000;
 constexpr int maximumDigits = 5;
-
-// The error stop names the check that refused the string.
-[[noreturn]] void refuse(std::source_location where = std::source_location::current()) {
-    stopWithError(errors::illegalFunctionCall, where);
-}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -46,6 +43,45 @@ std::uint16_t ticksOfUnits(std::uint32_t units) {
     return static_cast<std::uint16_t>(ticks > 0xFFFFu ? 0xFFFFu : ticks);
 }
 
+bool isArgument(char c) { return isDigit(c) || c == '.' || c == '#' || c == '+' || c == '-'; }
+
+// The command that starts at `start`: its letter (two for M), and its argument.
+std::string_view commandAt(std::string_view music, std::size_t start) {
+    std::size_t end = start + 1;
+    if (upper(music[start]) == 'M' && end < music.size()) ++end;
+    while (end < music.size() && isArgument(music[end])) ++end;
+    return music.substr(start, end - start);
+}
+
+// What the player takes in place of a command it refused.
+std::string changeFor(std::string_view command) {
+    const char letter = upper(command[0]);
+    switch (letter) {
+        case 'M': return "write MB, to play in the background";
+        case 'T': return "give T a tempo from 32 to 255";
+        case 'O': return formatted("give O an octave from 0 to %d", topOctaveNumber);
+        case 'L': return "give L a length from 1 to 64";
+        case 'N':
+            return formatted("give N a note from 1 to %u, or 0 for a rest", unsigned{highestNumberedNote});
+        default: break;
+    }
+    if (letter < 'A' || letter > 'G') return "use the commands MB, T, O, L, <, >, A to G and N only";
+    const bool sharp = command.size() > 1 && (command[1] == '#' || command[1] == '+');
+    const bool flat = command.size() > 1 && command[1] == '-';
+    if ((sharp && (letter == 'B' || letter == 'E')) || (flat && (letter == 'C' || letter == 'F')))
+        return formatted("there is no %c %s; write the note beside it", letter, sharp ? "sharp" : "flat");
+    return "give the note a length from 1 to 64";
+}
+
+// The refused command by its place in the string, and what the player takes instead.
+[[gnu::noinline]] StopCause refusalCause(std::string_view music, std::size_t start) {
+    const std::string_view command = commandAt(music, start);
+    return {"",
+            formatted("stops at \"%.*s\" (character %zu)", static_cast<int>(command.size()), command.data(),
+                      start + 1),
+            changeFor(command)};
+}
+
 }  // namespace
 
 // Reads a music string from left to right: command letters in upper case, and numbers.
@@ -65,6 +101,10 @@ public:
         return true;
     }
     bool atNumber() const { return isDigit(peek()); }
+    // Where the command being played starts, for the cause of its refusal.
+    void markCommand() { command_ = position_; }
+    // The error stop with the refused command, by its place, and what the player takes instead.
+    [[noreturn]] void refuse(std::source_location where = std::source_location::current()) const;
 
     // A run of at most five digits within [low, high]; refused when missing or out of range.
     std::uint32_t number(std::uint32_t low, std::uint32_t high) {
@@ -82,7 +122,12 @@ public:
 private:
     std::string_view text_;
     std::size_t position_ = 0;
+    std::size_t command_ = 0;
 };
+
+void MusicPlayer::StringReader::refuse(std::source_location where) const {
+    stopWithError(errors::illegalFunctionCall, refusalCause(text_, command_), where);
+}
 
 MusicPlayer::MusicPlayer(SoundOutput& output, std::function<void()> waitForProgress)
     : output_(output), waitForProgress_(std::move(waitForProgress)) {}
@@ -91,6 +136,7 @@ void MusicPlayer::play(std::string_view music) {
     StringReader reader(music);
     bool queuedTone = false;
     for (reader.skipBlanks(); !reader.atEnd(); reader.skipBlanks()) {
+        reader.markCommand();
         if (playCommand(reader)) queuedTone = true;
     }
     if (queuedTone) output_.start();
@@ -113,7 +159,7 @@ bool MusicPlayer::playCommand(StringReader& reader) {
         case 'N': playNumberedNote(reader); return true;
         default: break;
     }
-    if (command < 'A' || command > 'G') refuse();
+    if (command < 'A' || command > 'G') reader.refuse();
     playLetterNote(reader, command);
     return true;
 }
@@ -126,7 +172,7 @@ void MusicPlayer::setMode(StringReader& reader) {
     } else if (reader.nextIs('F')) {
         state_.background = false;
     } else {
-        refuse();
+        reader.refuse();
     }
 }
 
@@ -138,9 +184,9 @@ void MusicPlayer::playLetterNote(StringReader& reader, char letter) {
         --semitone;
     }
     // Sharps and flats stay within the octave: B sharp, C flat, E sharp and F flat do not exist.
-    if (semitone < 0 || semitone >= semitonesPerOctave) refuse();
-    if (letter == 'E' && semitone == 5) refuse();
-    if (letter == 'F' && semitone == 4) refuse();
+    if (semitone < 0 || semitone >= semitonesPerOctave) reader.refuse();
+    if (letter == 'E' && semitone == 5) reader.refuse();
+    if (letter == 'F' && semitone == 4) reader.refuse();
 
     const std::uint32_t length = reader.atNumber() ? reader.number(1, 64) : state_.defaultLength;
     std::uint32_t units = unitsOfLength(state_.tempo, length);

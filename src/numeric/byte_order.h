@@ -18,6 +18,11 @@ inline std::uint16_t readLe16(std::span<const std::uint8_t> bytes, std::size_t o
     return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
+inline void writeLe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<std::uint8_t>(value & 0xFFu);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
 inline void writeLeFloat(std::span<std::uint8_t> bytes, std::size_t offset, float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     for (std::size_t i = 0; i < 4; ++i) {

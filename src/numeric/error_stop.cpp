@@ -46,6 +46,16 @@ void ErrorStop::addCause(StopCause cause) {
     if (!cause_) cause_ = std::move(cause);
 }
 
+void ErrorStop::nameFile(std::string_view file) {
+    if (cause_ && cause_->file.empty()) cause_->file = file;
+}
+
+void ErrorStop::adviseOnContent(std::string_view advice) {
+    const bool content = message_ == errors::badFileMode || message_ == errors::illegalFunctionCall ||
+                         message_ == errors::overflow || message_ == errors::subscriptOutOfRange;
+    if (cause_ && content && cause_->advice.empty()) cause_->advice = advice;
+}
+
 void stopWithError(std::string_view message, std::source_location where) {
     throw ErrorStop(std::string(message), where);
 }

@@ -32,6 +32,12 @@ public:
     void addCause(StopCause cause);
     // Where the caller knows better what the fault is than the step below that found it.
     void replaceCause(StopCause cause) { cause_ = std::move(cause); }
+    // The file a cause came from, given by the step that knows it where the step that found the
+    // fault did not (a put knows its block, not the file the block was read from).
+    void nameFile(std::string_view file);
+    // Advice for a fault in the file's content (not one of opening or reading it), where the cause
+    // has none of its own.
+    void adviseOnContent(std::string_view advice);
     // "XXXX:XXXX": a stable location of the failing step (its source file and line).
     std::string location() const;
     // The same for a step that reports without an ErrorStop (when there is no memory to throw one).
@@ -66,6 +72,19 @@ decltype(auto) withCause(Body&& body, CauseFor&& causeFor) {
 template <typename Body>
 decltype(auto) withCause(Body&& body, const StopCause& cause) {
     return withCause(std::forward<Body>(body), [&](std::string_view) { return std::optional(cause); });
+}
+
+// Runs body; a cause of an error stop leaving it is named after `file` and, where its content is
+// at fault, given `advice`, where the step that found the fault knew neither.
+template <typename Body>
+decltype(auto) readFrom(std::string_view file, std::string_view advice, Body&& body) {
+    try {
+        return body();
+    } catch (ErrorStop& stop) {
+        stop.nameFile(file);
+        stop.adviseOnContent(advice);
+        throw;
+    }
 }
 
 // The fixed message texts.

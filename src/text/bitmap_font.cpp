@@ -1,19 +1,19 @@
 #include "text/bitmap_font.h"
 
-#include <bit>
 #include <cstddef>
 #include <new>
 
 #include "display/memory_image_file.h"
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
 
 constexpr int bytesPerElement = 4;
-// The first load only has to reach the header; this is all the room it gets.
-constexpr int temporaryElements = 15000;
+constexpr int temporaryElements = BitmapFont::firstLoadElements;
+constexpr std::string_view makeFont = makeFontAgain;
 
 }  // namespace
 
@@ -58,24 +58,46 @@ std::int16_t glyphStartElement(float glyphNumber, float stride) {
 }
 
 BitmapFont loadFont(const std::string& fileName) {
-    float width = 0.0f;
-    float height = 0.0f;
-    float count = 0.0f;
+    FontHeader header;
+    float &width = header.width, &height = header.height, &count = header.count;
+    // Each step that can stop names the file and, once read, the header's values.
     {
         // The header is not known yet: read the file into a fixed temporary to learn it. A file
         // with more data than the temporary is refused by the load.
         BitmapFont temporary;
         temporary.reallocate(temporaryElements);
-        MemoryImageFile::load(fileName, temporary.storage());
+        loadingFont(fileName, header, [&] { MemoryImageFile::load(fileName, temporary.storage()); });
         width = temporary.glyphWidth();
         height = temporary.glyphHeight();
         count = temporary.glyphCount();
     }
-    const float stride = glyphStride(width, height);
-    BitmapFont font;
-    font.reallocate(fontUpperBound(count, stride));
+    const float stride = loadingFont(fileName, header, [&] { return glyphStride(width, height); });
+    BitmapFont font(fileName);
+    loadingFont(fileName, header, [&] { font.reallocate(fontUpperBound(count, stride)); });
     // The same file again, now into an array sized from its header; data past the array is
     // refused by the load.
-    MemoryImageFile::load(fileName, font.storage());
+    loadingFont(fileName, header, [&] { MemoryImageFile::load(fileName, font.storage()); });
     return font;
+}
+
+void explainFontStop(ErrorStop& stop, const std::string& fileName, const FontHeader& header) {
+    const std::string_view message = stop.message();
+    if (!stop.cause() && (message == errors::overflow || message == errors::subscriptOutOfRange)) {
+        const std::string problem =
+            message == errors::overflow
+                ? formatted(
+                      "its header's glyph width %g, height %g and count %g are not numbers the intro can "
+                      "compute with",
+                      double{header.width}, double{header.height}, double{header.count})
+                : formatted(
+                      "its header's glyph width %g, height %g and count %g make no font of 1 to %d elements",
+                      double{header.width}, double{header.height}, double{header.count},
+                      BitmapFont::maxElements);
+        stop.addCause({fileName, problem, std::string(makeFont)});
+    }
+    stop.nameFile(fileName);
+    // Once the header is read, the only room the load has is the one the header's count makes.
+    if (header.count != 0.0f && message == errors::badFileMode)
+        stop.adviseOnContent("make the count in its header the number of glyphs it holds");
+    stop.adviseOnContent(makeFont);
 }

@@ -7,15 +7,27 @@
 #include <source_location>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "numeric/error_stop.h"
+#include "numeric/run_files.h"
 
 class BitmapFont {
 public:
     // The driver's placeholder: two elements, indices 0 and 1.
     BitmapFont() : lowerBound_(0), bytes_(8, 0) {}
+    // An empty font that will be loaded from the named file.
+    explicit BitmapFont(std::string fileName) : BitmapFont() { fileName_ = std::move(fileName); }
 
     // The largest array the loader may ask for: 16384 elements, 65536 bytes.
     static constexpr int maxElements = 16384;
+    // The first load only has to reach the header; this is all the room it gets.
+    static constexpr int firstLoadElements = 15000;
+
+    // The file it was loaded from, for the cause of a stop its glyphs lead to.
+    const std::string& fileName() const { return fileName_; }
 
     int lowerBound() const { return lowerBound_; }
     int upperBound() const { return lowerBound_ + static_cast<int>(bytes_.size() / 4) - 1; }
@@ -50,6 +62,7 @@ private:
 
     int lowerBound_;
     std::vector<std::uint8_t> bytes_;
+    std::string fileName_;
 };
 
 // floorToInt((w + 8) / 8) * (h + 1) * 4 + 4, in single precision.
@@ -58,6 +71,32 @@ float glyphStride(float glyphWidth, float glyphHeight);
 std::int16_t fontUpperBound(float glyphCount, float stride);
 // The element where glyph k's block starts: roundToInt(k * stride - stride + 4).
 std::int16_t glyphStartElement(float glyphNumber, float stride);
+
+// The three values of a font's header as its load read them (zeros before it has).
+struct FontHeader {
+    float width = 0.0f;
+    float height = 0.0f;
+    float count = 0.0f;
+};
+// The cause of a stop in a step of the font's load: the header's values where they make no array,
+// advice to make the file again where its content is at fault.
+void explainFontStop(ErrorStop& stop, const std::string& fileName, const FontHeader& header);
+template <typename Body>
+decltype(auto) loadingFont(const std::string& fileName, const FontHeader& header, Body&& body) {
+    try {
+        return body();
+    } catch (ErrorStop& stop) {
+        explainFontStop(stop, fileName, header);
+        throw;
+    }
+}
+
+inline constexpr std::string_view makeFontAgain = "make it again with zarizuda-assets font";
+// Runs body, a step that uses the font's glyphs; a stop's cause names the font's file.
+template <typename Body>
+decltype(auto) fromFont(const BitmapFont& font, Body&& body) {
+    return readFrom(font.fileName(), makeFontAgain, std::forward<Body>(body));
+}
 
 // Reads the file twice: into a 60000-byte temporary to learn the header, then into the font,
 // sized from that header.

@@ -21,8 +21,6 @@ std::string_view withoutTrailingSpaces(std::string_view text) {
 
 }  // namespace
 
-CreditsTable::CreditsTable() : CreditsTable(ourRecords()) {}
-
 CreditsTable::CreditsTable(std::vector<std::string> records) : records_(std::move(records)) {}
 
 std::string CreditsTable::readItem() {

@@ -1,7 +1,7 @@
 #include "text/text_line_renderer.h"
 
 #include "display/display_surface.h"
-#include "numeric/error_stop.h"
+#include "numeric/file_causes.h"
 #include "numeric/numeric_conventions.h"
 
 namespace {
@@ -51,11 +51,31 @@ void drawTextAt(DisplaySurface& surface, const BitmapFont& font, float x0, float
     }
 }
 
-void drawGlyph(DisplaySurface& surface, float x, float y, const BitmapFont& font, float glyphNumber) {
+void drawGlyph(DisplaySurface& surface, float x, float y, const BitmapFont& font, float glyph) {
     const float stride = glyphStride(font.glyphWidth(), font.glyphHeight());
-    const std::int16_t start = glyphStartElement(glyphNumber, stride);
+    const std::int16_t start = glyphStartElement(glyph, stride);
     // A glyph the font does not hold (a font of fewer glyphs) is a put outside the font's array;
     // the block is never read from memory that is not the font's.
-    if (!font.holds(start)) stopWithError(errors::illegalFunctionCall);
-    surface.putBlock(PointF{x, y}, font.bytesFrom(start), PutAction::Copy);
+    if (!font.holds(start)) stopWithError(errors::illegalFunctionCall, missingLetterCause(font));
+    glyphPut(font, glyph, [&] { surface.putBlock(PointF{x, y}, font.bytesFrom(start), PutAction::Copy); });
+}
+
+namespace {
+
+float glyphCountOf(const BitmapFont& font) { return font.holds(3) ? font.element(3) : 0.0f; }
+
+}  // namespace
+
+void explainGlyphStop(ErrorStop& stop, const BitmapFont& font, float glyphNumber) {
+    // A glyph past the font's count is read from what follows the font's last glyph.
+    if (glyphNumber > glyphCountOf(font)) stop.replaceCause(missingLetterCause(font));
+    stop.nameFile(font.fileName());
+    stop.adviseOnContent(makeFontAgain);
+}
+
+StopCause missingLetterCause(const BitmapFont& font) {
+    const float count = glyphCountOf(font);
+    return {font.fileName(),
+            formatted("holds %g glyphs, but the credits need all 26 letters A to Z", double{count}),
+            "add the missing letters up to Z"};
 }

@@ -1,11 +1,11 @@
 // `zarizuda-assets check` against the built intro on the same folder: for every damaged file of
 // the bad-input table, every kind of special file, every unfit game program and a folder in which
 // "ruk.set" cannot be created, the check says the intro stops exactly where and with the message
-// the intro stops with, or that it runs on. Where the intro names the cause on standard error and
-// the fault is not in the file's content, the check gives the same words. Each case runs twice:
-// as the test's user and as one without root's rights, from copies of the programs it may run.
-// The cases of the game and its program meet the intro's game check on virtual time, where the
-// same sequence reaches it at once; a few of them run the built intro in an X server too.
+// the intro stops with, or that it runs on. Where the intro names the cause on standard error, the
+// check gives the same words, for a fault in the file's content as for one of opening it. Each case
+// runs twice: as the test's user and as one without root's rights, from copies of the programs it
+// may run. The cases of the game and its program meet the intro's game check on virtual time,
+// where the same sequence reaches it at once; a few of them run the built intro in an X server too.
 
 #include <gtest/gtest.h>
 
@@ -257,11 +257,6 @@ struct Agreement {
 };
 void PrintTo(const Agreement& c, std::ostream* out) { *out << c.input.name; }
 
-bool aboutTheFileItself(const std::string& message) {
-    return message == "File not found" || message == "Path/File access error" ||
-           message == "Permission denied";
-}
-
 class CheckAgreesWithTheIntro : public ::testing::TestWithParam<Agreement> {};
 
 TEST_P(CheckAgreesWithTheIntro, OnTheSameFolder) {
@@ -298,7 +293,7 @@ TEST_P(CheckAgreesWithTheIntro, OnTheSameFolder) {
     const Verdict check = checkVerdict(checked);
     EXPECT_EQ(check.message, intro.message)
         << "check said: " << check.said << "\nthe intro said: " << intro.said;
-    if (intro.message && !intro.file.empty() && aboutTheFileItself(*intro.message)) {
+    if (intro.message && !intro.file.empty()) {
         EXPECT_EQ(check.file, intro.file) << check.said;
         EXPECT_EQ(check.problem, intro.problem)
             << "check said: " << check.said << "\nthe intro said: " << intro.said;

@@ -86,3 +86,21 @@ TEST(ErrorReport, AFailureAfterASignalEndsWithTheSignalsStatusAndNoReport) {
     EXPECT_EQ(written, "") << "a signal's ending is no error stop";
     EXPECT_TRUE(platform.displayRestored());
 }
+
+// A cause line shows control characters written out: a carriage return in a file's words would
+// send the rest of the line over its start on a terminal.
+TEST(ErrorReport, TheCauseLineWritesControlCharactersOut) {
+    const struct {
+        StopCause cause;
+        std::string shown;
+    } cases[] = {
+        {{"./ruk", "names /bin/sh\r, which does not exist", ""},
+         "zarizuda: ruk: names /bin/sh\\r, which does"},
+        {{"ruk\t", "is odd\x1b[2J", "do\nthis"}, "zarizuda: ruk\\t: is odd\\x1b[2J in /f (do\\nthis)"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = causeLine(c.cause, "/f");
+        EXPECT_TRUE(line.starts_with(c.shown)) << line;
+        EXPECT_EQ(line.find_first_of("\r\n\t\x1b"), std::string::npos) << line;
+    }
+}

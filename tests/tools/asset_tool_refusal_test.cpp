@@ -211,38 +211,41 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MissingFile", noInput, {"png2bsv", "@in.png", "@out.bsv"}, "No such file or directory"},
         Refusal{"NotAPng", textFile, {"png2bsv", "@in.png", "@out.bsv"}, "is not a PNG file"},
         Refusal{"TruncatedPng", truncatedPng, {"png2bsv", "@in.png", "@out.bsv"}, "malformed PNG"},
-        Refusal{"BlockTooLargeForAFile",
-                oversizedPicture,
-                {"png2bsv", "@in.png", "@out.bsv"},
-                "is 1000 pixels wide, too wide"},
-        Refusal{"PictureLargerThanTheBuffer",
-                pictureLargerThanTheBuffer,
-                {"png2bsv", "@in.png", "@out.bsv"},
-                "in.png: a 400 x 300 picture takes 60004 bytes, more than the 40000 of the intro's picture "
-                "buffer; at 400 "
-                "pixels wide make it at most 199 rows high (the intro stops with \"Bad file mode\""},
-        Refusal{"PictureWiderThanTheSurface",
-                pictureWiderThanTheSurface,
-                {"png2bsv", "@in.png", "@out.bsv"},
-                "make it at most 440 pixels wide and 380 rows high (the intro stops with \"Illegal function "
-                "call\""},
+        Refusal{
+            "BlockTooLargeForAFile",
+            oversizedPicture,
+            {"png2bsv", "@in.png", "@out.bsv"},
+            "holds a picture 1000 pixels wide, too wide: at column 200 the screen takes at most 440; make it "
+            "smaller"},
+        Refusal{
+            "PictureLargerThanTheBuffer",
+            pictureLargerThanTheBuffer,
+            {"png2bsv", "@in.png", "@out.bsv"},
+            "in.png: says it holds 60004 bytes, more than the 40000 the intro reads it into; at 400 pixels "
+            "wide make it at most 199 rows high (the intro stops with \"Bad file mode\""},
+        Refusal{
+            "PictureWiderThanTheSurface",
+            pictureWiderThanTheSurface,
+            {"png2bsv", "@in.png", "@out.bsv"},
+            "holds a picture 500 pixels wide, too wide: at column 200 the screen takes at most 440; make it "
+            "smaller (the intro stops with \"Illegal function call\""},
         Refusal{"NotAMemoryImage",
                 wrongIdentifier,
                 {"bsv2png", "@in.bsv", "@out.png"},
-                "does not start with FDh"},
+                "is not a memory-image file (its first byte is not FD hex)"},
         Refusal{"DataShorterThanItsLength",
                 shortData,
                 {"bsv2png", "@in.bsv", "@out.png"},
-                "ends after 9 of the 12 data bytes"},
+                "ends before the 12 bytes its header says it holds, after 9"},
         Refusal{"ZeroWidthBlock",
                 zeroWidthBlock,
                 {"bsv2png", "@in.bsv", "@out.png"},
-                "holds an empty image block of 0 x 1"},
+                "holds a picture of 0 x 1 pixels, which is empty"},
         Refusal{"MissingPicture", noInput, {"bsv2png", "@in.bsv", "@out.png"}, "in.bsv: no such file"},
         Refusal{"BlockWiderThanTheSurface",
                 blockWiderThanTheSurface,
                 {"bsv2png", "@in.bsv", "@out.png"},
-                "is a 441 x 1 picture; from (200, 100) the surface takes at most 440 x 380"},
+                "holds a picture 441 pixels wide, too wide: at column 200 the screen takes at most 440"},
         Refusal{"BlockPastThePictureBuffer",
                 blockPastTheBuffer,
                 {"bsv2png", "@in.bsv", "@out.png"},
@@ -261,15 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SheetOfThreeGlyphs",
                 sheetOfThreeGlyphs,
                 {"font", "@in.txt", "@out.fnt"},
-                "in.txt: has 3 glyphs; the credits need the 26 letters A to Z; add the missing letters up to "
-                "Z (the intro "
-                "stops with \"Illegal function call\" at the credit line \"Mavrik\")"},
-        Refusal{"SheetOfWideCells",
-                sheetOfWideCells,
-                {"font", "@in.txt", "@out.fnt"},
-                "a 20-letter credit line of 32-pixel cells runs past the surface's right edge; make the "
-                "cells at most 28 "
-                "pixels wide (font width 27)"},
+                "in.txt: holds 3 glyphs, but the credits need all 26 letters A to Z; add the missing letters "
+                "up to Z (the intro stops with \"Illegal function call\" at the credit line \"Mavrik\")"},
+        Refusal{
+            "SheetOfWideCells",
+            sheetOfWideCells,
+            {"font", "@in.txt", "@out.fnt"},
+            "in.txt: holds a picture 32 pixels wide, too wide: at column 617 the screen takes at most 23; "
+            "make the cells at most 28 pixels wide (font width 27)"},
         Refusal{"SheetOfTallCells",
                 sheetOfTallCells,
                 {"font", "@in.txt", "@out.fnt"},
@@ -283,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FontOfThreeGlyphs",
                 fontOfThreeGlyphs,
                 {"font2png", "@in.fnt", "@out.png"},
-                "in.fnt: has 3 glyphs"},
+                "in.fnt: holds 3 glyphs"},
         Refusal{"FontOfWideCells",
                 fontOfWideCells,
                 {"font2png", "@in.fnt", "@out.png"},
@@ -292,13 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
                 fontOfTallCells,
                 {"font2png", "@in.fnt", "@out.png"},
                 "make the cells at most 16 rows high"},
-        Refusal{
-            "FontLongerThanItsHeader",
-            fontLongerThanItsHeader,
-            {"font2png", "@in.fnt", "@out.png"},
-            "more than its header (width 7, height 15, count 1) gives room for; make the count in the header "
-            "the "
-            "number of glyphs the file holds (the intro stops with \"Bad file mode\" when it loads the font"},
+        Refusal{"FontLongerThanItsHeader",
+                fontLongerThanItsHeader,
+                {"font2png", "@in.fnt", "@out.png"},
+                "says it holds 7088 bytes, more than the 288 the intro reads it into; make the count in its "
+                "header the number of glyphs it holds (the intro stops with \"Bad file mode\" when it loads "
+                "the font"},
         Refusal{"UnknownPaletteFile", noInput, {"palette", "gradient", "@out.act"}, "as .gpl (GIMP) or .png"},
         Refusal{"UnknownPaletteName", noInput, {"palette", "sepia", "@out.gpl"}, "not 'sepia'"},
         Refusal{"PictureColourNotInThePalette",
@@ -340,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
             "PictureTooWideBeforeTooLarge",
             pictureTooWideAndTooLarge,
             {"png2bsv", "@in.png", "@out.bsv"},
-            "in.png: is 441 pixels wide, too wide: from (200, 100) the surface takes at most 440; make it at "
-            "most 440 pixels wide"},
+            "in.png: holds a picture 441 pixels wide, too wide: at column 200 the screen takes at most 440; "
+            "make it smaller"},
         Refusal{"PipeGivenAsPicture",
                 pipeAsPicture,
                 {"bsv2png", "@in.bsv", "@out.png"},
@@ -626,25 +627,27 @@ const std::string sizeFound = std::to_string(twoGigabytes) + " bytes; ";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, AssetToolHugeInput,
-    ::testing::Values(
-        HugeInput{"Font",
-                  hugeSheet,
-                  {"font", "@in.txt", "@out.fnt"},
-                  sizeFound + "a font sheet is at most 1048576"},
-        HugeInput{"Font2Png",
-                  hugeFont,
-                  {"font2png", "@in.fnt", "@out.png"},
-                  sizeFound + "a font file is at most 65543"},
-        HugeInput{"Bsv2Png",
-                  hugeBsv,
-                  {"bsv2png", "@in.bsv", "@out.png"},
-                  sizeFound + "a picture file is at most 65543"},
-        HugeInput{"Png2Bsv",
-                  paddedPng,
-                  {"png2bsv", "@in.png", "@out.bsv"},
-                  sizeFound + "a PNG picture is at most 16777216"},
-        // The check reads what the intro reads, and tells of the picture as the intro finds it.
-        HugeInput{"Check", folderWithAHugePicture, {"check", "@run"}, "mermer.bsv: does not start with FDh"}),
+    ::testing::Values(HugeInput{"Font",
+                                hugeSheet,
+                                {"font", "@in.txt", "@out.fnt"},
+                                sizeFound + "a font sheet is at most 1048576"},
+                      HugeInput{"Font2Png",
+                                hugeFont,
+                                {"font2png", "@in.fnt", "@out.png"},
+                                sizeFound + "a font file is at most 65543"},
+                      HugeInput{"Bsv2Png",
+                                hugeBsv,
+                                {"bsv2png", "@in.bsv", "@out.png"},
+                                sizeFound + "a picture file is at most 65543"},
+                      HugeInput{"Png2Bsv",
+                                paddedPng,
+                                {"png2bsv", "@in.png", "@out.bsv"},
+                                sizeFound + "a PNG picture is at most 16777216"},
+                      // The check reads what the intro reads, and tells of the picture as the intro finds it.
+                      HugeInput{"Check",
+                                folderWithAHugePicture,
+                                {"check", "@run"},
+                                "mermer.bsv: is not a memory-image file"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct OverInput {

@@ -31,8 +31,9 @@ TEST(AssetCheck, OurDemoFolderRunsToTheHandOff) {
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(
         run.output,
-        "obli.fnt 8 x 16 glyphs, ruk.set setting 500: 100 stars and 100 dots, mermer.bsv 320 x 240 picture; "
-        "the intro runs to the hand-off of ./ruk\n");
+        "obli.fnt 8 x 16 glyphs, ruk.set setting 500: 100 stars and 100 dots, mermer.bsv 320 x 240 picture, "
+        "the credits and the tune built into this zarizuda-assets; the intro runs to the hand-off of "
+        "./ruk\n");
     EXPECT_TRUE(run.errors.empty()) << run.errors;
 }
 
@@ -62,6 +63,60 @@ TEST(AssetCheck, ADanglingSettingsLinkIsAProblemNotAWait) {
         << run.output;
 }
 
+// The folder checked with a maker's own credits and tune in place of those built into the tool:
+// what the maker's intro would meet, and whose sources the check drew and played.
+TEST(AssetCheck, DrawsAndPlaysTheSourcesItIsGiven) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    dir.write("c.txt", "Mavrik, " + std::string(70, 'z') + ", .end.\n");
+    std::string phrase;
+    for (int i = 0; i < 20; ++i) phrase += "c16";
+    dir.write("t.txt", "phrase 1: mb c\nphrase 2: mb c\nphrase 3: mb " + phrase + "\nphrase 4: mb c\n");
+    const std::string c = (dir / "c.txt").string();
+    const std::string t = (dir / "t.txt").string();
+    const struct {
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{}, 0, {"the credits and the tune built into this zarizuda-assets; the intro runs"}},
+        {{"--credits", c}, 1, {"(the intro stops with \"Illegal function call\" at the credit line \"zzz"}},
+        {{"--tune", t}, 1, {"phrase 3 queues 40 entries"}},
+        {{"--credits=" + c, "--tune=" + t}, 1, {"at the credit line \"zzz", "phrase 3 queues 40 entries"}},
+    };
+    for (const auto& each : cases) {
+        std::vector<std::string> arguments = {"check", dir.path().string()};
+        arguments.insert(arguments.end(), each.options.begin(), each.options.end());
+        const ToolRun run = runAssets(arguments);
+        EXPECT_EQ(run.exitStatus, each.status) << run.output << run.errors;
+        for (const std::string& words : each.said)
+            EXPECT_NE(run.output.find(words), std::string::npos) << run.output;
+    }
+    fs::remove(dir / "c.txt");
+    fs::remove(dir / "t.txt");
+    const ToolRun run = runAssets({"check", dir.path().string(), "--credits", c, "--tune", t});
+    EXPECT_EQ(run.exitStatus, 1);
+}
+
+// A script saved with Windows line ends: the carriage return is named, and written as "\r" so
+// that a terminal shows the whole line.
+TEST(AssetCheck, AScriptWithWindowsLineEndsIsNamedForItsCarriageReturn) {
+    const TemporaryDirectory dir;
+    copyDemo(dir);
+    fs::remove(dir / "ruk");
+    dir.write("ruk", std::string("#!/bin/sh\r\necho started\r\n"));
+    fs::permissions(dir / "ruk", fs::perms::owner_all);
+    const ToolRun run = runAssets({"check", dir.path().string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("ruk: is a script whose #! line ends in a carriage return (Windows line ends), so "
+                        "it names /bin/sh\\r, which does not exist; save it with Unix line ends: sed -i "
+                        "'s/\\r$//' "),
+        std::string::npos)
+        << run.output;
+}
+
 TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     const TemporaryDirectory dir;
     copyDemo(dir);
@@ -73,10 +128,10 @@ TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     dir.write("obli.fnt", referenceMemoryImage(three));
     const ToolRun run = runAssets({"check", dir.path().string()});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.output,
-              "obli.fnt: has 3 glyphs; the credits need the 26 letters A to Z; add the missing letters up to "
-              "Z (the intro "
-              "stops with \"Illegal function call\" at the credit line \"Mavrik\")\n");
+    EXPECT_EQ(
+        run.output,
+        "obli.fnt: holds 3 glyphs, but the credits need all 26 letters A to Z; add the missing "
+        "letters up to Z (the intro stops with \"Illegal function call\" at the credit line \"Mavrik\")\n");
 }
 
 TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {

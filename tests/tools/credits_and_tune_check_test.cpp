@@ -102,6 +102,12 @@ TEST(CreditsCheck, AnItemTooLongWithAGapGetsALineForEach) {
     EXPECT_NE(lines[1].find("is 71 characters, more than the 69 that fit"), std::string::npos) << lines[1];
 }
 
+std::string sixteenths(int count) {
+    std::string notes;
+    for (int i = 0; i < count; ++i) notes += "c16";
+    return notes;
+}
+
 TEST(TuneCheck, RefusesAPhraseTheIntroCouldNotPlayAtItsCommand) {
     const TemporaryDirectory dir;
     const std::string good = "phrase 1: mbt183o1c4<g4e6f4e4c6\nphrase 2: mb>c4<g4e6f6g6c6l6n0\n";
@@ -127,6 +133,16 @@ TEST(TuneCheck, RefusesAPhraseTheIntroCouldNotPlayAtItsCommand) {
         {"phrase 3: mf c\nphrase 4: mb c\n",
          "line 3: phrase 3 plays in the foreground; start it with MB (the intro's pictures stand still until "
          "the phrase has sounded)"},
+        // Every note is a tone and a gap: 20 of them are two entries more than the queue holds, and
+        // the player waits for the first note to sound (at phrase 1's tempo) before it queues the last.
+        {"phrase 3: mb " + sixteenths(20) + "\nphrase 4: mb c\n",
+         "line 3: phrase 3 queues 40 entries (a note takes two, its tone and the gap after it), more than "
+         "the 38 the note queue holds; split it in two phrases (the intro's pictures stand still for 0.08 s "
+         "while the phrase waits for room)"},
+        {"phrase 3: mb c\nphrase 4: mb " + sixteenths(48) + "\n",
+         "line 4: phrase 4 queues 96 entries (a note takes two, its tone and the gap after it), more than "
+         "the 38 the note queue holds; split it in two phrases (the intro's pictures stand still for 2.39 s "
+         "while the phrase waits for room)"},
     };
     for (const auto& c : cases) {
         dir.write("t.txt", good + c.phrases);

@@ -1,7 +1,7 @@
-// This test is built with a credits table and a tune of its own, made by the build's generator
-// from odd-credits.txt and odd-tune.txt beside it: the generator and the asset tool must read
-// every rule of the sources alike, or a maker's check would speak of another table than the one
-// compiled in.
+// This test is built with a credits table and a tune of its own, written by the build's table
+// writer from odd-credits.txt and odd-tune.txt beside it: the tables compiled in hold, byte for
+// byte, what the sources' reader reads (quotes, backslashes, semicolons, brackets, letters beyond
+// ASCII all survive the writing).
 
 #include <gtest/gtest.h>
 

@@ -22,23 +22,18 @@ struct AssetProblem {
 // "NAME: FAULT; CHANGE (the intro stops with "MESSAGE" STEP)", on one line.
 std::string describeProblem(const std::string& name, const AssetProblem& problem);
 
+// The intro's own stop as the tool says it: the cause the intro's code made where it found the
+// fault, word for word, and what only the tool adds: when the intro meets it (`step`) and, where
+// the cause gives no advice, `otherwise` ("put the font there").
+AssetProblem problemOf(const ErrorStop& stop, std::string_view otherwise, std::string step);
+// The advice for a file the intro could not open or read: put it there when it is missing, else
+// make it readable.
+std::string fileAdvice(const ErrorStop& stop, std::string_view what);
+
 namespace problem_text {
 std::string number(double value);
 std::string size(int width, int height);  // "W x H"
 
-// The file as it is on disk, up to a little more than a memory-image file can be; empty when it
-// cannot be read (the intro's message says why).
-std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file);
-// The length word of a memory-image file's header (the file holds at least the header).
-std::size_t dataLength(const std::vector<std::uint8_t>& file);
-
-// Faults that are not about the content: the file is missing or cannot be read.
-// The intro's own words for it, where its stop names the cause.
-std::optional<AssetProblem> unreadable(const ErrorStop& stop, const std::string& what,
-                                       const std::string& step);
-// The faults of a memory-image header for a buffer of `room` bytes, as "Bad file mode" names them.
-std::optional<AssetProblem> headerProblem(const std::vector<std::uint8_t>& file, std::size_t room,
-                                          const std::string& tool, const std::string& step);
 // What the file is when it is one of the other kinds the tools know: "a PNG image", "a font file
 // (26 glyphs of 8 x 16)", "a picture file (a 320 x 240 picture)"; empty when it is none of them.
 // Only a plain file is looked into, and only its first bytes.

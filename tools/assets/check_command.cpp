@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -10,25 +12,43 @@
 #include "font_check.h"
 #include "intro/hand_off.h"
 #include "intro/settings_file.h"
+#include "maker_sources.h"
 #include "numeric/error_stop.h"
-#include "numeric/numeric_conventions.h"
+#include "numeric/run_files.h"
+#include "output_file.h"
 #include "picture_check.h"
+#include "text/credits_table.h"
+#include "tune_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* fontName = "obli.fnt";
-constexpr const char* pictureName = "mermer.bsv";
-constexpr const char* gameName = "ruk";
+constexpr const char* fontName = run_files::font;
+constexpr const char* pictureName = run_files::picture;
+constexpr const char* gameName = run_files::game;
 
 struct Findings {
     std::vector<std::string> problems;  // one line each, in the order the intro meets them
     std::vector<std::string> summary;   // the parts of the summary line
 };
 
-void checkFont(const fs::path& folder, Findings& findings) {
-    const FontVerdict verdict = checkFontFile(folder / fontName);
+// The records of the credits' source given, read as the build reads it; none for the built-in ones.
+std::optional<std::vector<std::string>> creditRecords(const CommandLine& line) {
+    if (!line.credits) return std::nullopt;
+    const std::vector<std::uint8_t> bytes =
+        readTextSource(*line.credits, largestMakerSource, "a credits source");
+    std::vector<std::string> records;
+    for (const SourceLine& record : readCreditRecords(
+             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *line.credits))
+        records.push_back(record.text);
+    return records;
+}
+
+void checkFont(const fs::path& folder, const std::optional<std::vector<std::string>>& credits,
+               Findings& findings) {
+    const FontVerdict verdict =
+        checkFontFile(folder / fontName, credits ? *credits : CreditsTable::ourRecords());
     for (const AssetProblem& problem : verdict.problems)
         findings.problems.push_back(describeProblem(fontName, problem));
     if (verdict.problems.empty()) {
@@ -37,14 +57,10 @@ void checkFont(const fs::path& folder, Findings& findings) {
     }
 }
 
-// A problem in the intro's own words: what is wrong, what to do, and how the intro stops.
-std::string stopProblem(const char* name, const ErrorStop& stop, std::string_view when,
-                        std::string_view fallbackAdvice) {
-    const std::string problem = stop.cause() ? stop.cause()->problem : "cannot be used";
-    const std::string advice =
-        stop.cause() && !stop.cause()->advice.empty() ? stop.cause()->advice : std::string(fallbackAdvice);
-    return std::string(name) + ": " + problem + "; " + advice + " (the intro stops with \"" + stop.message() +
-           "\" " + std::string(when) + ")";
+// A problem in the intro's own words, and when the intro meets it.
+std::string stopProblem(const char* name, const ErrorStop& stop, std::string when,
+                        std::string_view otherwise) {
+    return describeProblem(name, problemOf(stop, otherwise, std::move(when)));
 }
 
 std::string settingProblem(const ErrorStop& stop) {
@@ -97,6 +113,15 @@ void checkGame(const fs::path& folder, Findings& findings) {
     }
 }
 
+std::string whoseSources(const CommandLine& line) {
+    if (line.credits && line.tune)
+        return "the credits of " + *line.credits + " and the tune of " + *line.tune;
+    if (line.credits)
+        return "the credits of " + *line.credits + " and the tune built into this zarizuda-assets";
+    if (line.tune) return "the credits built into this zarizuda-assets and the tune of " + *line.tune;
+    return "the credits and the tune built into this zarizuda-assets";
+}
+
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -106,7 +131,7 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::string drawnFor(std::int16_t setting) {
-    const std::int16_t count = roundToInt(static_cast<float>(setting) / 5.0f);
+    const std::int16_t count = objectCountOf(setting);
     const int stars = std::max<int>(count, 0);
     const int dots = animatedDotCount(count);
     const auto counted = [](int n, const std::string& what) {
@@ -125,10 +150,15 @@ int checkFolder(const CommandLine& line) {
     if (!fs::is_directory(folder, error)) throw AssetError(folder.string() + " is not a folder");
     Findings findings;
     // In the order of the intro's steps: the font, the setting, the credits, the picture, the game.
-    checkFont(folder, findings);
+    checkFont(folder, creditRecords(line), findings);
     checkSettings(folder, findings);
     checkPicture(folder, findings);
     checkGame(folder, findings);
+    if (line.tune)
+        for (const std::string& problem : tuneSourceProblems(*line.tune))
+            findings.problems.push_back(problem);
+    // The credits and the tune are compiled into the intro: say whose this check drew and played.
+    findings.summary.push_back(whoseSources(line));
     for (const std::string& problem : findings.problems) std::cout << problem << '\n';
     if (!findings.problems.empty()) return 1;
     std::cout << joined(findings.summary) << "; the intro runs to the hand-off of ./ruk\n";

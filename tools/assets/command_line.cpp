@@ -61,6 +61,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.version = true;
         } else if (isOption(argument, "--palette")) {
             line.palette = optionValue(arguments, i, "--palette");
+        } else if (isOption(argument, "--credits")) {
+            line.credits = optionValue(arguments, i, "--credits");
+        } else if (isOption(argument, "--tune")) {
+            line.tune = optionValue(arguments, i, "--tune");
         } else if (isOption(argument, "--scale")) {
             line.scale = parseScale(optionValue(arguments, i, "--scale"));
         } else {
@@ -83,7 +87,7 @@ std::string usageText() {
            "       zarizuda-assets settings OUT.set VALUE [--force]\n"
            "       zarizuda-assets palette gradient|gradient-no-black|stars|default OUT.gpl|OUT.png "
            "[--force]\n"
-           "       zarizuda-assets check [DIR]\n"
+           "       zarizuda-assets check [DIR] [--credits CREDITS.txt] [--tune TUNE.txt]\n"
            "       zarizuda-assets credits CREDITS.txt FONT\n"
            "       zarizuda-assets tune TUNE.txt\n"
            "       zarizuda-assets --help | --version\n"
@@ -95,7 +99,8 @@ std::string usageText() {
            "  font2png  font file to a PNG sheet of its letters\n"
            "  settings  settings file of 25 records, the last one VALUE\n"
            "  palette   the intro's colours as a GIMP palette (.gpl) or a PNG swatch\n"
-           "  check     what the intro would make of DIR (default .): problems or a summary\n"
+           "  check     what the intro would make of DIR (default .): problems or a summary; with the\n"
+           "            credits and the tune built into this tool, or those of the sources given\n"
            "  credits   the credits' source drawn in FONT (a .fnt or its sheet): problems or a summary\n"
            "  tune      the tune's source played by the intro's music player: problems or a summary\n"
            "Palettes: gradient (the picture), stars (the credits), default (the surface's own);\n"

@@ -14,6 +14,8 @@ struct CommandLine {
     bool byIndex = false;  // png2bsv: each pixel's palette index is its attribute
     std::optional<std::string> palette;
     std::optional<int> scale;
+    std::optional<std::string> credits;  // check: the credits' source to draw, for those built in
+    std::optional<std::string> tune;     // check: the tune's source to play, for the one built in
 };
 
 // Options may stand anywhere; "--" makes every later argument an operand.

@@ -24,6 +24,7 @@
 #include "palettes.h"
 #include "picture_check.h"
 #include "png_io.h"
+#include "text/credits_table.h"
 #include "tune_check.h"
 
 namespace {
@@ -45,6 +46,11 @@ void writePng(const CommandLine& line, IndexedImage image, const std::vector<Rgb
     writeResult(line, encodeIndexedPng(line.scale ? scaledUp(image, *line.scale) : image));
 }
 
+AssetProblem withAdvice(AssetProblem problem, std::string advice) {
+    problem.change = std::move(advice);
+    return problem;
+}
+
 void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -55,10 +61,14 @@ void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
             }
         }
     }
-    // A block a memory-image file cannot hold never reaches the intro's loader.
+    // The picture's shape first: a maker who cut only its rows would still meet it. A block a
+    // memory-image file cannot hold never reaches the intro's loader: its put in the picture
+    // buffer says why.
+    if (const auto problem = pictureShapeProblem(image.width, image.height))
+        throw AssetError(describeProblem(name, withAdvice(*problem, "make it smaller")));
     if (imageBlockSize(image.width, image.height) > longestMemoryImageData) {
         if (const auto problem = pictureBufferProblem(image.width, image.height))
-            throw AssetError(describeProblem(name, *problem));
+            throw AssetError(describeProblem(name, withAdvice(*problem, fewerRowsAdvice(image.width))));
     }
 }
 
@@ -108,6 +118,12 @@ void refuseUnlessIntroTakes(const std::optional<AssetProblem>& problem, const st
     if (problem) throw AssetError(describeProblem(name, *problem));
 }
 
+// A picture png2bsv made that the intro refuses: its words, with advice for the maker of the PNG.
+void refuseUnlessIntroTakesPicture(const std::optional<AssetProblem>& problem, const IndexedImage& image,
+                                   const std::string& name) {
+    if (problem) throw AssetError(describeProblem(name, withAdvice(*problem, fewerRowsAdvice(image.width))));
+}
+
 int pngToPicture(const CommandLine& line) {
     refuseExistingOutput(output(line), line.force);
     refuseOtherKind(input(line), "a PNG image", "bsv2png and font2png turn such a file into a PNG");
@@ -116,8 +132,8 @@ int pngToPicture(const CommandLine& line) {
     if (!line.byIndex) image = inPaletteOrder(image, line.palette.value_or("gradient"), input(line));
     checkPictureIsBlock(image, input(line));
     writeResult(line, wrapMemoryImage(encodeImageBlock(image)),
-                [&line](const std::filesystem::path& written) {
-                    refuseUnlessIntroTakes(checkPictureFile(written).problem, input(line));
+                [&line, &image](const std::filesystem::path& written) {
+                    refuseUnlessIntroTakesPicture(checkPictureFile(written).problem, image, input(line));
                 });
     return 0;
 }
@@ -135,7 +151,7 @@ int pictureToPng(const CommandLine& line) {
 }
 
 FontVerdict checkedFont(const std::filesystem::path& file, const std::string& name) {
-    FontVerdict verdict = checkFontFile(file);
+    FontVerdict verdict = checkFontFile(file, CreditsTable::ourRecords());
     if (!verdict.problems.empty()) throw AssetError(describeProblem(name, verdict.problems.front()));
     return verdict;
 }

@@ -36,7 +36,8 @@ BitmapFont fontFrom(const std::string& name) {
         try {
             return loadFont(name);
         } catch (const ErrorStop& stop) {
-            const FontVerdict verdict = checkFontFile(name);
+            // Only the load's own problem is wanted: no credits are drawn.
+            const FontVerdict verdict = checkFontFile(name, {});
             if (verdict.problems.empty()) throw AssetError(name + ": " + stop.message());
             throw AssetError(describeProblem(name, verdict.problems.front()));
         }

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "display/display_surface.h"
-#include "display/memory_image_file.h"
 #include "effects/scene_constants.h"
 #include "image_block_codec.h"
 #include "numeric/byte_order.h"
@@ -28,78 +27,36 @@ using namespace problem_text;
 constexpr int letterCount = 26;
 constexpr int longestCreditLine = 20;
 constexpr int blockHeaderBytes = 4;
-constexpr std::size_t fontFirstLoadBytes = 15000 * 4;
 constexpr int creditBandRows = creditBandBottom - static_cast<int>(creditLineTop) + 1;
 
 std::string letter(int k) { return std::string(1, static_cast<char>('A' + k - 1)); }
 
 // Made at first use, not before main, where a failed allocation could not be reported.
-const std::string& fontTool() {
-    static const std::string text = "zarizuda-assets font";
-    return text;
-}
 const std::string& loadingFont() {
     static const std::string text = "when it loads the font, before anything is shown";
     return text;
 }
 
-struct FontHeader {
-    float width = 0.0f;
-    float height = 0.0f;
-    float count = 0.0f;
-};
-
-FontHeader headerOf(const std::vector<std::uint8_t>& file) {
-    if (file.size() < MemoryImageFile::headerSize + 12) return {};
-    const std::span<const std::uint8_t> data(file.data() + MemoryImageFile::headerSize, 12);
-    return {byte_order::readLeFloat(data, 0), byte_order::readLeFloat(data, 4),
-            byte_order::readLeFloat(data, 8)};
-}
-
-std::string headerText(const FontHeader& header) {
-    return "width " + number(header.width) + ", height " + number(header.height) + ", count " +
-           number(header.count);
-}
-
-AssetProblem explainFontLoad(const std::filesystem::path& file, const ErrorStop& stopped) {
-    if (auto problem = unreadable(stopped, "font", loadingFont())) return *problem;
-    const std::string_view message = stopped.message();
-    const std::vector<std::uint8_t> bytes = bytesOf(file);
-    const FontHeader header = headerOf(bytes);
-    const std::string stop(message);
-    if (message == errors::badFileMode) {
-        if (auto problem = headerProblem(bytes, fontFirstLoadBytes, fontTool(), loadingFont()))
-            return *problem;
-        return {"holds " + number(static_cast<double>(dataLength(bytes))) +
-                    " data bytes, more than its header (" + headerText(header) + ") gives room for",
-                "make the count in the header the number of glyphs the file holds", stop, loadingFont()};
-    }
-    if (message == errors::overflow)
-        return {"has a header (" + headerText(header) +
-                    ") whose values the intro cannot round to 16-bit integers",
-                "make the width, height and count whole numbers", stop, loadingFont()};
-    if (message == errors::subscriptOutOfRange)
-        return {"has a header (" + headerText(header) +
-                    ") that asks for an array outside the intro's 1 to 16384 elements",
-                "make the count 26 and the width and height small (at most 27 and 15)", stop, loadingFont()};
-    return {"is refused", "make it with " + fontTool(), stop, loadingFont()};
+AssetProblem loadProblem(const ErrorStop& stopped) {
+    return problemOf(stopped, fileAdvice(stopped, "font"), loadingFont());
 }
 
 struct CreditStop {
-    std::string message;
+    ErrorStop stop;
     std::string item;
 };
 
 // Every item of the credits table, drawn as the star scene draws it; the first one the intro
 // would stop at.
-std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen) {
-    CreditsTable credits;
+std::optional<CreditStop> firstFailingCredit(OffScreen& offScreen, const std::vector<std::string>& records) {
+    if (records.empty()) return std::nullopt;
+    CreditsTable credits(records);
     for (std::string item = credits.readItem(); item.find(creditsEndMarker) == std::string::npos;
          item = credits.readItem()) {
         try {
             drawCentredLine(offScreen.surface, offScreen.font, item, creditLineTop);
         } catch (const ErrorStop& stop) {
-            return CreditStop{stop.message(), item};
+            return CreditStop{stop, item};
         }
     }
     return std::nullopt;
@@ -138,20 +95,21 @@ int widestCellForCreditLine() {
 
 class FontChecker {
 public:
-    explicit FontChecker(FontVerdict& verdict) : verdict_(verdict) {}
+    FontChecker(FontVerdict& verdict, const std::vector<std::string>& credits)
+        : verdict_(verdict), credits_(credits) {}
 
     void check(const std::filesystem::path& file) {
         try {
             offScreen_.font = loadFont(file.string());
         } catch (const ErrorStop& stop) {
-            verdict_.problems.push_back(explainFontLoad(file, stop));
+            verdict_.problems.push_back(loadProblem(stop));
             return;
         }
         const BitmapFont& font = offScreen_.font;
         verdict_.widthValue = font.holds(1) ? font.element(1) : 0.0f;
         verdict_.heightValue = font.holds(2) ? font.element(2) : 0.0f;
         verdict_.glyphCount = font.holds(3) ? font.element(3) : 0.0f;
-        const std::optional<CreditStop> creditStop = firstFailingCredit(offScreen_);
+        const std::optional<CreditStop> creditStop = firstFailingCredit(offScreen_, credits_);
         checkCount();
         for (int k = 1; k <= letterCount && static_cast<float>(k) <= verdict_.glyphCount; ++k) checkLetter(k);
         if (creditStop) attach(*creditStop);
@@ -218,18 +176,18 @@ private:
                 "", "a credit line of 20 letters stops the intro with \"Illegal function call\""};
     }
 
-    // The credit line the intro stops at belongs to the first problem that stops it.
+    // The intro's own cause for the credit line it stops at stands first, in the place of the
+    // first of the tool's findings that would stop it too, whose advice it keeps: the tool knows
+    // what the font must be for every credit line, not only the one the intro met.
     void attach(const CreditStop& stop) {
-        const std::string step = "at the credit line \"" + stop.item + "\"";
+        AssetProblem stopped =
+            problemOf(stop.stop, makeFontAgain, "at the credit line \"" + stop.item + "\"");
         if (!stopping_.empty()) {
-            AssetProblem& problem = verdict_.problems[stopping_.front()];
-            problem.introMessage = stop.message;
-            problem.step = step;
-            return;
+            const auto at = verdict_.problems.begin() + static_cast<std::ptrdiff_t>(stopping_.front());
+            stopped.change = at->change;
+            verdict_.problems.erase(at);
         }
-        verdict_.problems.insert(
-            verdict_.problems.begin(),
-            {"cannot draw every credit line", "make it with " + fontTool(), stop.message, step});
+        verdict_.problems.insert(verdict_.problems.begin(), std::move(stopped));
     }
 
     void collectLetters() {
@@ -240,6 +198,7 @@ private:
     }
 
     FontVerdict& verdict_;
+    const std::vector<std::string>& credits_;
     OffScreen offScreen_;
     std::vector<std::size_t> stopping_;  // the problems that stop the intro, by index
     bool widthReported_ = false;
@@ -248,8 +207,8 @@ private:
 
 }  // namespace
 
-FontVerdict checkFontFile(const std::filesystem::path& file) {
+FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>& credits) {
     FontVerdict verdict;
-    FontChecker(verdict).check(file);
+    FontChecker(verdict, credits).check(file);
     return verdict;
 }

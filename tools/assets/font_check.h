@@ -3,6 +3,7 @@
 // here off screen.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "asset_problem.h"
@@ -18,4 +19,6 @@ struct FontVerdict {
 
 // Loads the file as the intro loads its font, draws every credit item and a 20-letter line of
 // every letter with it, and checks that every letter stays inside the credit band.
-FontVerdict checkFontFile(const std::filesystem::path& file);
+// `credits` are the records drawn: those built into the tool (CreditsTable::ourRecords()), or a
+// maker's own.
+FontVerdict checkFontFile(const std::filesystem::path& file, const std::vector<std::string>& credits);

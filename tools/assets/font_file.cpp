@@ -6,18 +6,14 @@
 #include "image_block_codec.h"
 #include "numeric/byte_order.h"
 #include "numeric/numeric_conventions.h"
+#include "text/bitmap_font.h"
 
 namespace {
 
 constexpr std::size_t elementSize = 4;
 constexpr std::size_t headerElements = 3;
-// The intro first loads a font into a temporary of 15000 elements to read its header.
-constexpr std::size_t largestData = 15000 * elementSize;
-
-// The stride as the intro computes it, in single precision.
-float strideOf(float widthValue, float heightValue) {
-    return static_cast<float>(floorToInt((widthValue + 8.0f) / 8.0f)) * (heightValue + 1.0f) * 4.0f + 4.0f;
-}
+// The intro first loads a font into a temporary to read its header: a font is at most that long.
+constexpr std::size_t largestData = std::size_t{BitmapFont::firstLoadElements} * elementSize;
 
 // Byte offset in the data of element `element` (numbered from 1) where glyph k starts.
 std::size_t glyphOffset(int k, float stride) {
@@ -35,7 +31,7 @@ bool isWholeNumberIn(float value, float lowest, float highest) {
 std::vector<std::uint8_t> encodeFontData(const GlyphSet& font) {
     const auto width = static_cast<float>(font.widthValue);
     const auto height = static_cast<float>(font.heightValue);
-    const float stride = strideOf(width, height);
+    const float stride = glyphStride(width, height);
     const auto count = static_cast<int>(font.glyphs.size());
     // Elements 1 to count * stride + 4, the array the intro sizes from the header.
     const std::size_t size = glyphOffset(count + 1, stride) + elementSize;
@@ -69,12 +65,12 @@ GlyphSet decodeFontData(std::span<const std::uint8_t> data, const std::string& w
     if (!isWholeNumberIn(width, 0.0f, 65535.0f) || !isWholeNumberIn(height, 0.0f, 65535.0f)) {
         throw AssetError(what + ": the font's width and height values must be whole numbers from 0 to 65535");
     }
-    if (!isWholeNumberIn(count, 1.0f, 16384.0f))
-        throw AssetError(what + ": the glyph count must be 1 to 16384");
+    if (!isWholeNumberIn(count, 1.0f, static_cast<float>(BitmapFont::maxElements)))
+        throw AssetError(what + ": the glyph count must be 1 to " + std::to_string(BitmapFont::maxElements));
     GlyphSet font;
     font.widthValue = static_cast<int>(width);
     font.heightValue = static_cast<int>(height);
-    const float stride = strideOf(width, height);
+    const float stride = glyphStride(width, height);
     // Glyphs lie in ascending order, so checking where the last one starts in wide arithmetic
     // keeps every offset below within the data.
     const double lastStart = (static_cast<double>(count) - 1.0) * static_cast<double>(stride) * elementSize;

@@ -1,6 +1,7 @@
 #include "image_block_codec.h"
 
 #include "asset_error.h"
+#include "display/display_surface.h"
 #include "numeric/byte_order.h"
 
 namespace {
@@ -33,9 +34,7 @@ void checkAttributes(const IndexedImage& image) {
 
 }  // namespace
 
-std::size_t imageBlockSize(int width, int height) {
-    return headerSize + static_cast<std::size_t>(height) * planeCount * bytesPerPlaneRow(width);
-}
+std::size_t imageBlockSize(int width, int height) { return imageBlockBytes(width, height); }
 
 std::vector<std::uint8_t> encodeImageBlock(const IndexedImage& image) {
     if (image.width < 1 || image.height < 1) throw AssetError("an image block needs at least one pixel");

@@ -1,30 +1,12 @@
 #pragma once
-// The makers' text sources of the credits and the tune, read by the rules the build's generator
-// (cmake/write_intro_table.cmake) turns them into the intro's tables with:
-//
-//   credits.txt  one record a line; a line that begins with a space or a tab goes on with the
-//                record above it, joined with one space
-//   tune.txt     "phrase N: PLAY STRING", N from 1 to 4 in order
-//
-// In both, lines that begin with # are notes, empty lines are skipped, and trailing spaces, tabs
-// and carriage returns are dropped.
+// The makers' sources of the credits and the tune, read by the intro's own reader
+// (text/maker_sources.h); a source it refuses is the tool's refusal.
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-struct SourceLine {
-    int line = 0;  // where it starts in the source, from 1
-    std::string text;
-    // A record joined from several lines: where in `text` each line after the first begins.
-    std::vector<std::pair<std::size_t, int>> continuations;
+#include "text/maker_sources.h"
 
-    // The line of the source that holds the character at `offset` of `text`.
-    int lineAt(std::size_t offset) const;
-};
-
-// A source the generator would refuse is refused with one line naming `sourceName` and the line.
 std::vector<SourceLine> readCreditRecords(std::string_view text, const std::string& sourceName);
-// The four play strings, phrase 1 first.
 std::vector<SourceLine> readTunePhrases(std::string_view text, const std::string& sourceName);

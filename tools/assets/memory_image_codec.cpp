@@ -1,11 +1,13 @@
 #include "memory_image_codec.h"
 
 #include "asset_error.h"
+#include "display/memory_image_file.h"
 #include "numeric/byte_order.h"
 
 namespace {
-constexpr std::uint8_t identifier = 0xFD;
-constexpr std::size_t headerSize = 7;
+// The header as the intro's loader reads it; its length word holds at most this much.
+constexpr std::uint8_t identifier = MemoryImageFile::identifier;
+constexpr std::size_t headerSize = MemoryImageFile::headerSize;
 constexpr std::size_t longestData = 0xFFFF;
 }  // namespace
 

@@ -1,57 +1,48 @@
 #include "palettes.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "asset_error.h"
 
 #include "display/display_surface.h"
-#include "numeric/numeric_conventions.h"
+#include "effects/palette_ramps.h"
+#include "effects/starfield_state.h"
 
 namespace {
-
-struct Rgb6 {
-    int red;
-    int green;
-    int blue;
-};
 
 Rgb8 fromSixBit(Rgb6 colour) {
     return {shownComponent(colour.red), shownComponent(colour.green), shownComponent(colour.blue)};
 }
 
-// The gradient is defined by its formula rather than a table, so the preview cannot drift from
-// what the fade-in computes: green and blue rise by 4.5 a step, red is a parabola about entry 7.
-Rgb6 gradientEntry(int i) {
-    const std::int16_t greenBlue = roundToInt(static_cast<float>(i) * 4.5f);
-    const float b = static_cast<float>(7 - i) / 4.0f;
-    const std::int16_t red = roundToInt(b * b * 15.0f + 1.0f);
-    return {red, greenBlue, greenBlue};
+// A palette as the intro's own steps leave it on a surface: the tool holds no copy of it.
+template <typename Steps>
+std::vector<Rgb8> paletteAfter(Steps&& steps) {
+    const auto surface = std::make_unique<DisplaySurface>();
+    steps(*surface);
+    std::vector<Rgb8> palette;
+    for (const Rgb6& colour : surface->palette()) palette.push_back(fromSixBit(colour));
+    return palette;
 }
 
 }  // namespace
 
 std::vector<Rgb8> defaultPalette() {
-    std::vector<Rgb8> palette;
-    for (const auto& colour : DisplaySurface::defaultPalette())
-        palette.push_back(fromSixBit({colour.red, colour.green, colour.blue}));
-    return palette;
+    return paletteAfter([](DisplaySurface& surface) { surface.open(); });
 }
 
 std::vector<Rgb8> gradientPalette() {
-    std::vector<Rgb8> palette;
-    for (int i = 0; i <= 14; ++i) palette.push_back(fromSixBit(gradientEntry(i)));
-    palette.push_back(fromSixBit({0, 0, 0}));
-    return palette;
+    return paletteAfter([](DisplaySurface& surface) {
+        blackOut(surface);
+        showGradient(surface);
+    });
 }
 
 std::vector<Rgb8> starScenePalette() {
-    std::vector<Rgb8> palette = defaultPalette();
-    palette[6] = fromSixBit({63, 63, 63});
-    palette[7] = fromSixBit({48, 48, 48});
-    palette[8] = fromSixBit({32, 32, 32});
-    palette[9] = fromSixBit({0, 50, 63});
-    palette[12] = fromSixBit({0, 63, 50});
-    return palette;
+    return paletteAfter([](DisplaySurface& surface) {
+        surface.open();
+        setStarPalette(surface);
+    });
 }
 
 std::vector<Rgb8> namedPalette(const std::string& name) {

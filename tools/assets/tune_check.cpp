@@ -18,79 +18,39 @@ namespace {
 constexpr double ticksPerSecond =
     static_cast<double>(SoundOutput::timerHz) / static_cast<double>(SoundOutput::timerPeriodsPerTick);
 
-// The player wired to its queue and output as the intro wires them, the output ticked by hand
-// whenever the player would wait for it.
+// The player wired to its queue and output as the intro wires them. Where the player waits for
+// room, the output is taken to have played the entry at the queue's head: the player waits for as
+// long as that entry sounds.
 struct OffLinePlayer {
     NoteQueue queue;
     std::atomic<bool> checkFlag{false};
     SoundOutput output{queue, checkFlag};
-    MusicPlayer player{output, [this] { output.tick(); }};
+    MusicPlayer player{output, [this] { waitedTicks += take(); }};
 
-    // What the last string queued: its tone entries (notes and rests) and its ticks.
+    // What the last string queued: its entries, its tone entries (notes and rests), its ticks,
+    // and the ticks the player waited for room in the queue.
+    int entries = 0;
     int tones = 0;
     long ticks = 0;
+    long waitedTicks = 0;
+    void start() { entries = tones = 0, ticks = waitedTicks = 0; }
+    // One entry out of the queue, counted; its ticks (0 when the queue was empty).
+    long take() {
+        const auto taken = queue.pop();
+        if (!taken) return 0;
+        ++entries;
+        tones += taken->entry.kind == EntryKind::Tone ? 1 : 0;
+        ticks += taken->entry.ticks;
+        return taken->entry.ticks;
+    }
     void takeQueued() {
-        tones = 0;
-        ticks = 0;
-        while (const auto taken = queue.pop()) {
-            tones += taken->entry.kind == EntryKind::Tone ? 1 : 0;
-            ticks += taken->entry.ticks;
-        }
+        while (queue.size() > 0) take();
     }
 };
 
-bool plays(std::string_view music) {
-    OffLinePlayer offLine;
-    try {
-        offLine.player.play(music);
-        return true;
-    } catch (const ErrorStop&) {
-        return false;
-    }
-}
-
-bool isArgument(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '#' || c == '+' || c == '-'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The command the player refuses: it starts where the longest prefix that plays ends, or at the
-// command letter before, when that prefix ends inside the command's argument. Refusals never
-// depend on what an earlier phrase left, so the phrase is tried on its own.
-std::size_t refusedCommand(std::string_view music) {
-    std::size_t start = music.size();
-    while (start > 0 && !plays(music.substr(0, start))) --start;
-    if (start < music.size() && isArgument(music[start]))
-        while (start > 0 && isArgument(music[start - 1])) --start;
-    if (start < music.size() && isArgument(music[start]) && start > 0) --start;
-    return start;
-}
-
-std::string commandText(std::string_view music, std::size_t start) {
-    std::size_t end = start + 1;
-    if (upper(music[start]) == 'M' && end < music.size()) ++end;
-    while (end < music.size() && isArgument(music[end])) ++end;
-    return std::string(music.substr(start, end - start));
-}
-
-// What the player takes in place of the refused command.
-std::string changeFor(const std::string& command) {
-    const char letter = upper(command[0]);
-    switch (letter) {
-        case 'M': return "write MB, to play in the background";
-        case 'T': return "give T a tempo from 32 to 255";
-        case 'O': return "give O an octave from 0 to 6";
-        case 'L': return "give L a length from 1 to 64";
-        case 'N': return "give N a note from 1 to 84, or 0 for a rest";
-        default: break;
-    }
-    if (letter >= 'A' && letter <= 'G') {
-        const bool sharp = command.size() > 1 && (command[1] == '#' || command[1] == '+');
-        const bool flat = command.size() > 1 && command[1] == '-';
-        if ((sharp && (letter == 'B' || letter == 'E')) || (flat && (letter == 'C' || letter == 'F')))
-            return "there is no " + std::string(1, letter) + (sharp ? " sharp" : " flat") +
-                   "; write the note beside it";
-        return "give the note a length from 1 to 64";
-    }
-    return "use the commands MB, T, O, L, <, >, A to G and N only";
+// Ticks as seconds, to the hundredth.
+std::string seconds(long ticks) {
+    return problem_text::number(std::round(static_cast<double>(ticks) / ticksPerSecond * 100.0) / 100.0);
 }
 
 class TuneChecker {
@@ -100,13 +60,14 @@ public:
     void check(const SourceLine& phrase, int number) {
         const std::string where =
             "line " + std::to_string(phrase.line) + ": phrase " + std::to_string(number);
+        offLine_.start();
         try {
             offLine_.player.play(phrase.text);
         } catch (const ErrorStop& stop) {
-            const std::size_t start = refusedCommand(phrase.text);
-            const std::string command = commandText(phrase.text, start);
-            report({where + " stops at \"" + command + "\" (character " + std::to_string(start + 1) + ")",
-                    changeFor(command), stop.message(), "when it plays phrase " + std::to_string(number)});
+            // The player's own cause: the command it refused, by its place, and what it takes.
+            const std::string refused = stop.cause() ? " " + stop.cause()->problem : " is refused";
+            report({where + refused, stop.cause() ? stop.cause()->advice : "", stop.message(),
+                    "when it plays phrase " + std::to_string(number)});
             return;
         }
         const bool background = offLine_.player.state().background;
@@ -117,6 +78,13 @@ public:
         } else if (offLine_.tones == 0) {
             report({where + " plays no note", "add a note, or a rest (N0)", "",
                     "the next phrase is never queued, and the tune ends there"});
+        } else if (offLine_.waitedTicks > 0) {
+            report({where + " queues " + std::to_string(offLine_.entries) +
+                        " entries (a note takes two, its tone " + "and the gap after it), more than the " +
+                        std::to_string(NoteQueue::capacity) + " the note queue holds",
+                    "split it in two phrases", "",
+                    "the intro's pictures stand still for " + seconds(offLine_.waitedTicks) +
+                        " s while the phrase waits for room"});
         }
         tones_ += offLine_.tones;
         ticks_ += offLine_.ticks;
@@ -125,10 +93,7 @@ public:
     const std::vector<std::string>& problems() const { return problems_; }
     std::string summary() const {
         return sourceName_ + ": 4 phrases, " + std::to_string(tones_) + " notes and rests, one pass " +
-               std::to_string(ticks_) + " ticks (" +
-               problem_text::number(std::round(static_cast<double>(ticks_) / ticksPerSecond * 100.0) /
-                                    100.0) +
-               " s); then the tune starts again";
+               std::to_string(ticks_) + " ticks (" + seconds(ticks_) + " s); then the tune starts again";
     }
 
 private:
@@ -143,15 +108,21 @@ private:
 
 }  // namespace
 
-int checkTuneSource(const CommandLine& line) {
-    const std::string& sourceName = line.operands[0];
+std::vector<std::string> tuneSourceProblems(const std::string& sourceName, std::string* summary) {
     const std::vector<std::uint8_t> bytes = readTextSource(sourceName, largestMakerSource, "a tune source");
     const std::vector<SourceLine> phrases = readTunePhrases(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sourceName);
     TuneChecker checker(sourceName);
     for (std::size_t i = 0; i < phrases.size(); ++i) checker.check(phrases[i], static_cast<int>(i + 1));
-    for (const std::string& problem : checker.problems()) std::cout << problem << '\n';
-    if (!checker.problems().empty()) return 1;
-    std::cout << checker.summary() << '\n';
+    if (summary != nullptr) *summary = checker.summary();
+    return checker.problems();
+}
+
+int checkTuneSource(const CommandLine& line) {
+    std::string summary;
+    const std::vector<std::string> problems = tuneSourceProblems(line.operands[0], &summary);
+    for (const std::string& problem : problems) std::cout << problem << '\n';
+    if (!problems.empty()) return 1;
+    std::cout << summary << '\n';
     return 0;
 }
