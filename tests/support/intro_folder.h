@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "numeric/run_files.h"
 #include "support/built_files.h"
 #include "support/temporary_directory.h"
 
 namespace introfolder {
-inline constexpr const char* font = "obli.fnt";
-inline constexpr const char* picture = "mermer.bsv";
-inline constexpr const char* settings = "ruk.set";
-inline constexpr const char* game = "ruk";
+inline constexpr const char* font = run_files::font;
+inline constexpr const char* picture = run_files::picture;
+inline constexpr const char* settings = run_files::settings;
+inline constexpr const char* game = run_files::game;
 inline constexpr const char* gameMarker = "game-started";
 }  // namespace introfolder
 
