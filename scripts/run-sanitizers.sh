@@ -31,12 +31,15 @@ suites_of() {  # suites_of EXECUTABLE...
 }
 
 # Tests on a private X server or Wayland compositor (their suites name it: ...OnXvfb, the window
-# and live-window tests, the closed window, the lost display, the starts on a live display, sway,
-# and the check against the intro, a few of whose cases run the built intro to its hand-off on
-# Xvfb) load the X, Wayland, D-Bus and GL client libraries, which keep allocations to the end of
-# the process, some from modules that SDL has unloaded again and that no suppression can name.
-# Those leaks are not ours: these tests run without the leak check, everything else with it.
-x_server_tests="Xvfb|IntroWindow|LiveWindow|CloseRequest|LostDisplay|StartsOnALiveDisplay|Sway|CheckAgreesWithTheIntro"
+# and live-window tests, the closed window, the lost display and compositor, the starts on a live
+# display, sway, and the check against the intro, a few of whose cases run the built intro to its
+# hand-off on Xvfb) load the X, Wayland, D-Bus and GL client libraries, which keep allocations to
+# the end of the process, some from modules that SDL has unloaded again and that no suppression
+# can name; after a lost display the window and its buffers are left to the exit on purpose. The
+# tests on a private sound server and the desktop's message box load PulseAudio's and D-Bus's
+# client libraries, which do the same. Those leaks are not ours: these tests run without the leak
+# check, everything else with it.
+x_server_tests="Xvfb|IntroWindow|LiveWindow|CloseRequest|LostDisplay|CompositorLost|StartsOnALiveDisplay|Sway|CheckAgreesWithTheIntro|RealSoundPath|^report_box$"
 
 # Tests that check files rather than run our code: the package builds (a build of their own, not
 # this one), the demo's dependencies, the manual pages against the tools' usage lines, the include

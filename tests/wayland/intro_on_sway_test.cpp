@@ -372,6 +372,11 @@ bool hasLineWith(const std::string& text, const std::string& start, const std::s
 class IntroOnSwayUnderLimits : public IntroOnSway, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(IntroOnSwayUnderLimits, ReportsTheResourceThatRanShort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow memory does not fit a limited address space, and its runtime needs
+    // descriptors of its own (a pipe to test memory it reports on).
+    GTEST_SKIP() << "the limits leave no room for a sanitizer's runtime";
+#endif
     const LimitCase& c = GetParam();
     SessionProcess intro =
         sway.start("/bin/sh", {"-c", std::string("ulimit ") + c.limit + " && exec ./zarizuda"},

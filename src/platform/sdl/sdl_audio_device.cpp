@@ -126,6 +126,9 @@ bool SdlAudioDevice::openDevice() {
             const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             SDL_AudioSpec obtained{};
             const std::uint32_t device = initialised ? open(wanted, obtained) : 0;
+            // SDL keeps per-thread state (its error text) for every thread that calls it, and frees
+            // it by itself only for the threads it made.
+            SDL_TLSCleanup();
             const std::lock_guard lock(opening->mutex);
             opening->initialised = initialised;
             opening->device = device;
