@@ -12,8 +12,8 @@
 #include <regex>
 #include <thread>
 
-#include "intro_run.h"
 #include "support/intro_folder.h"
+#include "support/intro_run.h"
 #include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;

@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "intro_run.h"
 #include "support/intro_folder.h"
+#include "support/intro_run.h"
 
 using namespace std::chrono_literals;
 

@@ -13,9 +13,9 @@
 #include <iterator>
 #include <thread>
 
-#include "intro_run.h"
 #include "support/child_process.h"
 #include "support/intro_folder.h"
+#include "support/intro_run.h"
 #include "support/pulse_server.h"
 #include "support/sample_analysis.h"
 #include "support/xvfb_server.h"

@@ -1,4 +1,4 @@
-#include "intro_run.h"
+#include "support/intro_run.h"
 
 #include <fstream>
 #include <iterator>
