@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "credits_check.h"
+#include "output_file.h"
 #include "text/maker_sources.h"
 #include "tune_check.h"
 
@@ -107,24 +109,18 @@ int main(int argc, char** argv) {
     }
     std::string code;
     try {
-        const std::string text = contentsOf(source);
+        const std::vector<std::uint8_t> bytes =
+            readTextSource(source, largestMakerSource, "a " + kind + " source");
+        const std::string text(bytes.begin(), bytes.end());
         code =
             tableCode(kind, source,
                       kind == "credits" ? parseCreditRecords(text, source) : parseTunePhrases(text, source));
-    } catch (const SourceFault& fault) {
-        std::cerr << "zarizuda-table: " << fault.what() << '\n';
+        if (contentsOf(output) == code) return 0;
+        writeOutputFile(output, std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()),
+                        true);
+    } catch (const std::exception& error) {
+        std::cerr << "zarizuda-table: " << error.what() << '\n';
         return 1;
     }
-    if (contentsOf(output) == code) return 0;
-    const std::string written = output + ".new";
-    {
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out << code;
-        if (!out.flush()) {
-            std::cerr << "zarizuda-table: " << written << ": cannot be written\n";
-            return 1;
-        }
-    }
-    std::filesystem::rename(written, output);
     return 0;
 }
