@@ -97,10 +97,10 @@ std::vector<std::uint8_t> bytesOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A program of this machine (the test's own), changed by `change` and put in as the game.
+// A program of this machine that marks its start and ends, changed by `change` and put in as the game.
 Preparation elfGame(std::function<void(std::vector<std::uint8_t>&)> change) {
     return [change](const IntroFolder& folder) {
-        auto bytes = bytesOf("/proc/self/exe");
+        auto bytes = bytesOf(MARKING_GAME);
         change(bytes);
         folder.write(introfolder::game, bytes);
         fs::permissions(folder / introfolder::game, fs::perms::owner_all | fs::perms::group_read |
