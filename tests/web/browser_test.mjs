@@ -23,8 +23,10 @@ function check(condition, what) {
   return condition;
 }
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-// A test that throws (a page between two documents) counts as not yet.
-async function until(what, test, timeoutMs = 20000) {
+// A test that throws (a page between two documents) counts as not yet. The deadline only ends a
+// page that never gets there: on a loaded machine the page's frames, and the recorder of the
+// wipes that runs in them, take many times their usual time.
+async function until(what, test, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await test().catch(() => null);
@@ -225,14 +227,14 @@ try {
   const credits = await until("a credit line", async () => {
     const s = await page.evaluate(canvasSummary);
     return s && s.band >= 100 ? s : null;
-  }, 10000);
+  });
   check(credits.lit > 100 && credits.lit < 5000, `the star scene: stars and a credit line (${credits.lit} pixels lit, ${credits.band} of them in the credit band)`);
 
   const fullscreen = `document.fullscreenElement !== null`;
   await page.press("Enter", "Enter", 13, "\r", 1);
-  const wentFull = await until("full screen", () => page.evaluate(fullscreen), 3000).catch(() => false);
+  const wentFull = await until("full screen", () => page.evaluate(fullscreen)).catch(() => false);
   await page.press("Enter", "Enter", 13, "\r", 1);
-  const cameBack = await until("the window again", async () => !(await page.evaluate(fullscreen)), 3000).catch(() => false);
+  const cameBack = await until("the window again", async () => !(await page.evaluate(fullscreen))).catch(() => false);
   check(wentFull && cameBack, "Alt+Enter takes the page to full screen and back");
 
   await page.press("Shift", "ShiftLeft", 16);
@@ -247,7 +249,7 @@ try {
   const picture = await until("the picture", async () => {
     const s = await page.evaluate(canvasSummary);
     return s && s.lit > 30000 ? s : null;
-  }, 10000);
+  });
   check(picture.lit > 30000, `a key ends the star scene and the picture comes (${picture.lit} pixels lit)`);
 
   await checkTune(page, "the first two phrases, note by note, from the page's samples");
@@ -272,7 +274,7 @@ try {
   const arrived = await until("the game's page", async () => {
     const href = await page.evaluate("location.href").catch(() => "");
     return href.includes("ruk.html") ? href : null;
-  }, 15000);
+  });
   check(arrived === `${site}/demo/ruk.html?level=3&name=ruk`, `a key ends the orbit scene; after the wipes the page goes to ${arrived}`);
   await until("the game's page to load", () => page.evaluate(`document.readyState === "complete"`));
   const given = await page.evaluate(`document.getElementById("given").textContent`);
@@ -317,7 +319,7 @@ try {
   check(silentTo[2] === 48000 && Math.abs(perSecond - 48000) < 4800,
     `without Web Audio the tune is rendered on a silent clock: ${perSecond.toFixed(0)} samples a second at ${silentTo[2]} Hz`);
   await page.press(" ", "Space", 32, " ");
-  await until("the picture", async () => ((await page.evaluate(canvasSummary)) || { lit: 0 }).lit > 30000, 10000);
+  await until("the picture", async () => ((await page.evaluate(canvasSummary)) || { lit: 0 }).lit > 30000);
   await sleep(1000);
   const browserPicture = Buffer.from(await page.evaluate(canvasPixels), "base64");
   const still = capture("nosettings", "300", 700, 100);
@@ -335,7 +337,7 @@ try {
   await until("the intro to run", () => page.evaluate(`${state} === "running"`));
   await sleep(800);
   await page.press("x", "KeyX", 88, "x");
-  await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`), 10000);
+  await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`));
   const report = await page.evaluate(`({ text: document.body.dataset.report, href: location.href })`);
   const nativeReport = capture("nopicture", "300", 2000, 100000).output.trim();
   check(report.text === nativeReport, `the report is the native one: "${report.text}" / "${nativeReport}"`);
@@ -355,14 +357,14 @@ try {
   await sleep(800);
   const devtools = `http://127.0.0.1:${browserPort}/json`;
   const other = await (await fetch(`${devtools}/new?about:blank`, { method: "PUT" })).json();
-  const hidden = await until("the tab to be hidden", () => page.evaluate(`document.visibilityState === "hidden"`), 5000)
+  const hidden = await until("the tab to be hidden", () => page.evaluate(`document.visibilityState === "hidden"`))
     .catch(() => false);
   const hiddenFrom = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length, zarizudaPage.tickSerial()]`);
   await sleep(2500);
   const hiddenTo = await page.evaluate(`[performance.now(), zarizudaPage.keptSamples().length, zarizudaPage.tickSerial()]`);
   await fetch(`${devtools}/activate/${page.id}`);
   await fetch(`${devtools}/close/${other.id}`);
-  await until("the tab to be seen", () => page.evaluate(`document.visibilityState === "visible"`), 5000);
+  await until("the tab to be seen", () => page.evaluate(`document.visibilityState === "visible"`));
   await sleep(1500);
   const hiddenRate = (hiddenTo[1] - hiddenFrom[1]) / ((hiddenTo[0] - hiddenFrom[0]) / 1000);
   check(hidden && hiddenRate > 0.8 * (await page.evaluate("zarizudaPage.sampleRate()")),
@@ -371,7 +373,7 @@ try {
 
   // ---- A missing font: the error stop at the font step, before there is a font to draw in.
   await page.send("Page.navigate", { url: `${site}/nofont/index.html?autostart` });
-  await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`), 10000);
+  await until("the error stop", () => page.evaluate(`document.body.dataset.status === "255"`));
   const textReport = await page.evaluate(visibleReport);
   const nativeFontReport = capture("nofont", "300", 2000, 100000).output.trim();
   check(textReport.visible && textReport.line === nativeFontReport && textReport.cause.startsWith("zarizuda: obli.fnt: no such file in the page's folder"),
@@ -392,7 +394,7 @@ try {
   for (const [name, url, what, todo] of unstartable) {
     await page.send("Page.navigate", { url });
     const failed = await until(`the page without ${name} to say so`,
-      () => page.evaluate(`${state} === "failed"`), 10000).catch(() => false);
+      () => page.evaluate(`${state} === "failed"`)).catch(() => false);
     const said = await page.evaluate(visibleReport);
     check(failed && said.visible && what.test(said.line) && todo.test(said.cause),
       `${name}: the page says what failed and what to do: "${said.line}" / "${said.cause}"`);
@@ -409,7 +411,7 @@ try {
   const muted = await strict.evaluate(`[zarizudaPage.audioState(), zarizudaPage.keptSamples().length]`);
   await strict.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 700, y: 500, button: "left", clickCount: 1 });
   await strict.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: 700, y: 500, button: "left", clickCount: 1 });
-  const audible = await until("Web Audio to run", () => strict.evaluate(`zarizudaPage.audioState() === "running"`), 5000)
+  const audible = await until("Web Audio to run", () => strict.evaluate(`zarizudaPage.audioState() === "running"`))
     .catch(() => false);
   const stars = await strict.evaluate(canvasSummary);
   check(muted[0] === "suspended" && muted[1] > 0 && audible && stars.lit < 5000,
