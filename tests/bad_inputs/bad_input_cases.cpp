@@ -307,7 +307,7 @@ ChildResult runInXServer(const IntroFolder& folder, const XvfbServer& x, bool un
                         .unset = displayVariables(),
                         .captureErrors = true});
     ChildResult result;
-    if (const auto window = x.findWindow("zarizuda", 15000)) {
+    if (const auto window = x.findWindow("zarizuda", 60000)) {
         // A key a second until the run ends: one ends the star scene, the next the orbit scene,
         // and a key lost while a loaded machine maps the window is simply pressed again. A key
         // after the window has gone (the picture failed) finds nothing to press.

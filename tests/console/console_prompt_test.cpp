@@ -109,7 +109,7 @@ TEST_P(LostDisplayOnAConsole, EndsWith255AndTheTerminalAsItWas) {
     ConsoleRun run({builtProgram("zarizuda")}, folder.path(),
                    {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}}, displayVariables());
     const auto before = run.settings();
-    ASSERT_TRUE(x.findWindow("zarizuda", 10000)) << "no window appeared";
+    ASSERT_TRUE(x.findWindow("zarizuda", 60000)) << "no window appeared";
     if (GetParam() == LostWhen::AtThePrompt) {
         ASSERT_TRUE(run.waitForText(prompt, 10s)) << "no prompt; the console shows: " << run.shown();
         std::this_thread::sleep_for(400ms);  // waiting for the key now

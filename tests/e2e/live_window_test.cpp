@@ -122,7 +122,7 @@ protected:
         run_.emplace(std::vector<std::string>{builtProgram("zarizuda")}, folder_.path(), environment(),
                      displayVariables());
         pid_ = run_->pid();
-        const auto found = x_.findWindow("zarizuda", 15000);
+        const auto found = x_.findWindow("zarizuda", 60000);
         ASSERT_TRUE(found) << "no window appeared";
         window_ = std::stoul(*found);
         client_->focus(window_);

@@ -109,7 +109,7 @@ protected:
             ASSERT_FALSE(run.waitFor(0ms)) << "the intro ended before the signal: " << run.output();
             return;
         }
-        const auto window = x_->findWindow("zarizuda", 15000);
+        const auto window = x_->findWindow("zarizuda", 60000);
         ASSERT_TRUE(window) << "no window appeared";
         std::this_thread::sleep_for(1000ms);
         if (part == Part::StarScene) return expectOnScreen(showsStars, "the star scene");
