@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
-#include "effects/starfield_state.h"
+#include "effects/starfield.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
 #include "platform/sdl/window_pixels.h"

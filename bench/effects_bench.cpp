@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/orbit_dots_state.h"
-#include "effects/starfield_state.h"
+#include "effects/orbit_dots.h"
+#include "effects/starfield.h"
 #include "intro/runtime.h"
 #include "platform/virtual/virtual_platform.h"
 

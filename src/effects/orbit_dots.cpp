@@ -1,7 +1,8 @@
-#include "effects/orbit_dots_state.h"
+#include "effects/orbit_dots.h"
 
 #include "effects/palette_ramps.h"
 #include "effects/scene_constants.h"
+#include "effects/scenes.h"
 
 namespace {
 
@@ -47,4 +48,11 @@ void OrbitDots::drawDots(SceneContext& scene) {
     for (Dot& dot : movingDots()) {
         drawDot(dot, scene.surface);
     }
+}
+
+void runOrbitDots(SceneContext& scene, std::int16_t objectCount) {
+    OrbitDots orbit;
+    orbit.enter(scene, objectCount);
+    // The frame loop of the orbit scene. The world window stays set on return; the driver resets it.
+    while (!scene.keyPressed()) orbit.runFrame(scene);
 }

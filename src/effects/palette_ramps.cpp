@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "effects/palette_colour.h"
+#include "effects/palette_color.h"
 #include "effects/scene_constants.h"
 #include "numeric/numeric_conventions.h"
 
@@ -40,7 +40,7 @@ void showGradient(DisplaySurface& surface) {
         // Negative above entry 7; the square makes red symmetric about it.
         const double b = (7 - i) / 4.0;
         const std::int16_t red = roundToInt(b * b * 15.0 + 1.0);
-        writeEntry(surface, i, paletteColour(red, green, blue));
+        writeEntry(surface, i, paletteColor(red, green, blue));
     }
 }
 

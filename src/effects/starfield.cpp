@@ -1,11 +1,12 @@
-#include "effects/starfield_state.h"
+#include "effects/starfield.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "effects/palette_colour.h"
+#include "effects/palette_color.h"
 #include "effects/palette_ramps.h"
 #include "effects/scene_constants.h"
+#include "effects/scenes.h"
 #include "numeric/numeric_conventions.h"
 #include "text/credits_table.h"
 #include "text/text_line_renderer.h"
@@ -39,7 +40,7 @@ void clearCreditBand(SceneContext& scene) {
 
 void setStarPalette(DisplaySurface& surface) {
     for (const PaletteEntry& entry : starPalette)
-        surface.setPalette(entry.attribute, paletteColour(entry.red, entry.green, entry.blue));
+        surface.setPalette(entry.attribute, paletteColor(entry.red, entry.green, entry.blue));
 }
 
 void Starfield::enter(SceneContext& scene, std::int16_t objectCount) {
@@ -116,4 +117,13 @@ void Starfield::showNextCreditLine(SceneContext& scene) {
     drawCentredLine(scene.surface, font_, item_, creditLineTop);
     setStarWindow(scene);
     lastLineTime_ = scene.steadySeconds();
+}
+
+void runStarfield(SceneContext& scene, std::int16_t objectCount, CreditsTable& credits,
+                  const BitmapFont& font) {
+    Starfield field(credits, font);
+    field.enter(scene, objectCount);
+    // The frame loop of the star scene.
+    while (!scene.keyPressed()) field.runFrame(scene);
+    field.leave(scene);
 }

@@ -1,4 +1,4 @@
-#include "effects/orbit_dots_state.h"
+#include "effects/orbit_dots.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/palette_colour.h"
+#include "effects/palette_color.h"
 #include "scene_rig.h"
 
 namespace {
@@ -12,11 +12,11 @@ Rgb6 greyRgb(std::uint8_t level) { return Rgb6{level, level, level}; }
 }  // namespace
 
 TEST(PaletteColor, PutsRedGreenAndBlueInTheirFields) {
-    EXPECT_EQ(paletteColour(0, 0, 0), 0);
-    EXPECT_EQ(paletteColour(63, 0, 0), 63);
-    EXPECT_EQ(paletteColour(0, 63, 0), 63 * 256);
-    EXPECT_EQ(paletteColour(0, 0, 63), 63 * 65536);
-    EXPECT_EQ(paletteColour(0, 50, 63), 50 * 256 + 63 * 65536);
+    EXPECT_EQ(paletteColor(0, 0, 0), 0);
+    EXPECT_EQ(paletteColor(63, 0, 0), 63);
+    EXPECT_EQ(paletteColor(0, 63, 0), 63 * 256);
+    EXPECT_EQ(paletteColor(0, 0, 63), 63 * 65536);
+    EXPECT_EQ(paletteColor(0, 50, 63), 50 * 256 + 63 * 65536);
     EXPECT_EQ(grey(63), 0x3F3F3F);
 }
 

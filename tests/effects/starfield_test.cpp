@@ -1,4 +1,4 @@
-#include "effects/starfield_state.h"
+#include "effects/starfield.h"
 
 #include <gtest/gtest.h>
 

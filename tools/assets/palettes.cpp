@@ -7,7 +7,7 @@
 
 #include "display/display_surface.h"
 #include "effects/palette_ramps.h"
-#include "effects/starfield_state.h"
+#include "effects/starfield.h"
 
 namespace {
 
