@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/sdl_surface_presenter.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -62,12 +62,12 @@ protected:
     XvfbServer x{"1024x768x24"};
     SDL_Window* window = nullptr;
     Display* display = nullptr;
-    std::unique_ptr<SurfacePresenter> presenter;
+    std::unique_ptr<SdlSurfacePresenter> presenter;
 };
 
 TEST_F(X11WindowOnXvfb, SdlsWindowSurfaceIsKeptOffOpenGl) {
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    SurfacePresenter::prepare();
+    SdlSurfacePresenter::prepare();
     const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     ASSERT_NE(hint, nullptr) << "no hint for the " << SDL_GetCurrentVideoDriver() << " driver";
     EXPECT_STREQ(hint, "0");
@@ -76,8 +76,8 @@ TEST_F(X11WindowOnXvfb, SdlsWindowSurfaceIsKeptOffOpenGl) {
 // However many rectangles a frame has, the pixels are handed out again only after the server has
 // answered for the last request that reads them.
 TEST_F(X11WindowOnXvfb, ThePixelsAreWrittenAgainOnlyAfterTheServerReadTheFrame) {
-    SurfacePresenter::prepare();
-    presenter = std::make_unique<SurfacePresenter>(window);
+    SdlSurfacePresenter::prepare();
+    presenter = std::make_unique<SdlSurfacePresenter>(window);
     ASSERT_EQ(presenter->fetch(), WindowPresenter::Pixels::New) << SDL_GetError();
     const std::vector<SDL_Rect> frames[] = {
         {{0, 0, 640, 480}},
@@ -109,8 +109,8 @@ class X11ShmSegmentsOnXvfb : public X11WindowOnXvfb, public ::testing::WithParam
 TEST_P(X11ShmSegmentsOnXvfb, AreGivenBackToTheServerWithTheirImage) {
     const SegmentCase& c = GetParam();
     const int before = segmentsOfOurs();
-    SurfacePresenter::prepare();
-    presenter = std::make_unique<SurfacePresenter>(window);
+    SdlSurfacePresenter::prepare();
+    presenter = std::make_unique<SdlSurfacePresenter>(window);
     ASSERT_EQ(presenter->fetch(), WindowPresenter::Pixels::New) << SDL_GetError();
     ASSERT_EQ(segmentsOfOurs(), before + 1) << "no shared image on a local server";
     const SDL_Rect whole{0, 0, 640, 480};

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland_shm_presenter.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no window: %s\n", SDL_GetError());
         return 1;
     }
-    std::unique_ptr<WaylandBuffers> buffers = WaylandBuffers::create(window);
+    std::unique_ptr<WaylandShmPresenter> buffers = WaylandShmPresenter::create(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (buffers == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) {

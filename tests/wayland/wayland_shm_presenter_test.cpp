@@ -129,7 +129,7 @@ TEST(WaylandBuffersOnSway, FramesFollowTheCompositorsReleasesAndDamageTheirRecta
         if (sway.failure().find("not installed") != std::string::npos) GTEST_SKIP() << sway.failure();
         FAIL() << sway.failure();
     }
-    sway.install(builtProgram("wayland_buffers_probe"), "probe", true);
+    sway.install(builtProgram("wayland_shm_presenter_probe"), "probe", true);
     SessionProcess probe =
         sway.start((sway.folder() / "probe").string(), {std::to_string(probeFrames)},
                    {{"SDL_VIDEODRIVER", "wayland"}, {"WAYLAND_DEBUG", "client"}}, "probe.log");

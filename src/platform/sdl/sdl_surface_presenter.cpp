@@ -1,4 +1,4 @@
-#include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/sdl_surface_presenter.h"
 
 #include <SDL.h>
 
@@ -7,14 +7,14 @@
 // Left to itself SDL would put the window surface behind an OpenGL texture, uploaded whole at
 // every update; without a GPU that means a CPU rasteriser for an image that is only copied. The
 // X server copies just the rectangles it is given instead.
-void SurfacePresenter::prepare() {
+void SdlSurfacePresenter::prepare() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string_view(driver) == "x11") {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 }
 
-WindowPresenter::Pixels SurfacePresenter::fetch() {
+WindowPresenter::Pixels SdlSurfacePresenter::fetch() {
     // SDL makes new pixels when the window has been resized, and frees the old ones.
     SDL_Surface* pixels = SDL_GetWindowSurface(window_);
     if (pixels == nullptr) return Pixels::Unavailable;
@@ -28,10 +28,10 @@ WindowPresenter::Pixels SurfacePresenter::fetch() {
     return Pixels::New;
 }
 
-std::uint32_t SurfacePresenter::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+std::uint32_t SdlSurfacePresenter::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
     return SDL_MapRGB(pixels_->format, red, green, blue);
 }
 
-bool SurfacePresenter::present(std::span<const SDL_Rect> rects) {
+bool SdlSurfacePresenter::present(std::span<const SDL_Rect> rects) {
     return SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0;
 }

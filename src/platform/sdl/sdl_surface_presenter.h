@@ -9,11 +9,11 @@
 struct SDL_Window;
 struct SDL_Surface;
 
-class SurfacePresenter : public WindowPresenter {
+class SdlSurfacePresenter : public WindowPresenter {
 public:
     // Before the window's surface is first asked for: keeps it off OpenGL on X11.
     static void prepare();
-    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+    explicit SdlSurfacePresenter(SDL_Window* window) : window_(window) {}
 
     Pixels fetch() override;
     const PixelTarget& target() const override { return target_; }

@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 #include "platform/posix/resource_shortage.h"
 #include "platform/sdl/display_loss.h"
-#include "platform/sdl/surface_presenter.h"
-#include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/sdl_surface_presenter.h"
+#include "platform/sdl/wayland_shm_presenter.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ SdlWindow::~SdlWindow() { close(); }
 
 void SdlWindow::open() {
     if (window_ != nullptr) return;
-    SurfacePresenter::prepare();
+    SdlSurfacePresenter::prepare();
     // Made at its final size: a window manager may not follow a resize before the window is shown.
     const int scale = scaleForDesktop();
     const bool created = onTheDisplay([&] {
@@ -68,11 +68,11 @@ void SdlWindow::open() {
     if (window_ == nullptr) throw noDisplay("cannot create a window");
     if (!onTheDisplay([&] {
             SDL_SetWindowMinimumSize(window_, surfaceWidth, surfaceHeight);
-            presenter_ = WaylandBuffers::create(window_);
+            presenter_ = WaylandShmPresenter::create(window_);
         }))
         throw lostDisplay();
     if (presenter_ == nullptr) {
-        presenter_ = std::make_unique<SurfacePresenter>(window_);
+        presenter_ = std::make_unique<SdlSurfacePresenter>(window_);
         onSdlSurface_ = true;
     }
     bool drawable = false;
@@ -131,7 +131,7 @@ bool SdlWindow::fetchPixels() {
     WindowPresenter::Pixels pixels = presenter_->fetch();
     // Without a shared image at the window's new size, SDL's own surface serves from now on.
     if (pixels == WindowPresenter::Pixels::Unavailable && !onSdlSurface_) {
-        presenter_ = std::make_unique<SurfacePresenter>(window_);
+        presenter_ = std::make_unique<SdlSurfacePresenter>(window_);
         onSdlSurface_ = true;
         pixels = presenter_->fetch();
     }

@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland_shm_presenter.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -38,7 +38,7 @@ const wl_registry_listener registryListener{noteGlobal, noteGlobalRemoved};
 
 // The compositor's shared-memory global, bound on a queue of our own so that SDL's dispatching of
 // its own queue never runs our listeners, nor ours SDL's.
-struct WaylandBuffers::Connection {
+struct WaylandShmPresenter::Connection {
     wl_display* display = nullptr;  // SDL's
     wl_surface* surface = nullptr;  // SDL's window surface
     wl_event_queue* queue = nullptr;
@@ -68,7 +68,7 @@ struct WaylandBuffers::Connection {
     }
 };
 
-struct WaylandBuffers::Buffer {
+struct WaylandShmPresenter::Buffer {
     wl_buffer* buffer = nullptr;
     void* memory = MAP_FAILED;
     std::size_t bytes = 0;
@@ -119,15 +119,15 @@ struct WaylandBuffers::Buffer {
     }
 };
 
-WaylandBuffers::WaylandBuffers(SDL_Window* window, std::unique_ptr<Connection> connection)
+WaylandShmPresenter::WaylandShmPresenter(SDL_Window* window, std::unique_ptr<Connection> connection)
     : window_(window), connection_(std::move(connection)) {}
 
-WaylandBuffers::~WaylandBuffers() {
+WaylandShmPresenter::~WaylandShmPresenter() {
     buffers_.clear();  // before the queue they are on
     if (connection_ != nullptr) wl_display_flush(connection_->display);
 }
 
-std::unique_ptr<WaylandBuffers> WaylandBuffers::create(SDL_Window* window) {
+std::unique_ptr<WaylandShmPresenter> WaylandShmPresenter::create(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
@@ -149,10 +149,11 @@ std::unique_ptr<WaylandBuffers> WaylandBuffers::create(SDL_Window* window) {
     wl_registry_add_listener(c.registry, &registryListener, &c.shm);
     // The globals are announced in answer; once, when the window opens.
     if (wl_display_roundtrip_queue(c.display, c.queue) < 0 || c.shm == nullptr) return nullptr;
-    return std::unique_ptr<WaylandBuffers>(new (std::nothrow) WaylandBuffers(window, std::move(connection)));
+    return std::unique_ptr<WaylandShmPresenter>(new (std::nothrow)
+                                                    WaylandShmPresenter(window, std::move(connection)));
 }
 
-bool WaylandBuffers::resize(int width, int height) {
+bool WaylandShmPresenter::resize(int width, int height) {
     if (width == target_.width && height == target_.height && !image_.empty()) return true;
     buffers_.clear();
     target_ = PixelTarget{};
@@ -168,7 +169,7 @@ bool WaylandBuffers::resize(int width, int height) {
     return true;
 }
 
-WindowPresenter::Pixels WaylandBuffers::fetch() {
+WindowPresenter::Pixels WaylandShmPresenter::fetch() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
@@ -178,11 +179,11 @@ WindowPresenter::Pixels WaylandBuffers::fetch() {
     return Pixels::Unavailable;
 }
 
-std::uint32_t WaylandBuffers::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+std::uint32_t WaylandShmPresenter::pixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
     return 0xFF000000u | std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | std::uint32_t{blue};
 }
 
-WaylandBuffers::Buffer* WaylandBuffers::releasedBuffer() {
+WaylandShmPresenter::Buffer* WaylandShmPresenter::releasedBuffer() {
     const auto released = [this]() -> Buffer* {
         for (const auto& buffer : buffers_)
             if (!buffer->held) return buffer.get();
@@ -206,7 +207,7 @@ WaylandBuffers::Buffer* WaylandBuffers::releasedBuffer() {
     return released();
 }
 
-void WaylandBuffers::copyRect(const Buffer& buffer, const SDL_Rect& rect) const {
+void WaylandShmPresenter::copyRect(const Buffer& buffer, const SDL_Rect& rect) const {
     const int x0 = std::max(rect.x, 0);
     const int y0 = std::max(rect.y, 0);
     const int x1 = std::min(rect.x + rect.w, target_.width);
@@ -221,7 +222,7 @@ void WaylandBuffers::copyRect(const Buffer& buffer, const SDL_Rect& rect) const 
     }
 }
 
-void WaylandBuffers::bringUpToDate(Buffer& buffer, std::span<const SDL_Rect> rects) {
+void WaylandShmPresenter::bringUpToDate(Buffer& buffer, std::span<const SDL_Rect> rects) {
     if (buffer.missedAll) {
         std::memcpy(buffer.memory, target_.pixels, buffer.bytes);
     } else {
@@ -233,7 +234,7 @@ void WaylandBuffers::bringUpToDate(Buffer& buffer, std::span<const SDL_Rect> rec
     buffer.missedAll = false;
 }
 
-bool WaylandBuffers::present(std::span<const SDL_Rect> rects) {
+bool WaylandShmPresenter::present(std::span<const SDL_Rect> rects) {
     Connection& c = *connection_;
     if (target_.pixels == nullptr || wl_display_get_error(c.display) != 0) return false;
     Buffer* buffer = releasedBuffer();

@@ -20,13 +20,13 @@
 struct SDL_Window;
 struct SDL_Rect;
 
-class WaylandBuffers : public WindowPresenter {
+class WaylandShmPresenter : public WindowPresenter {
 public:
     // Null unless the window is on Wayland and the compositor shares memory.
-    static std::unique_ptr<WaylandBuffers> create(SDL_Window* window);
-    ~WaylandBuffers() override;
-    WaylandBuffers(const WaylandBuffers&) = delete;
-    WaylandBuffers& operator=(const WaylandBuffers&) = delete;
+    static std::unique_ptr<WaylandShmPresenter> create(SDL_Window* window);
+    ~WaylandShmPresenter() override;
+    WaylandShmPresenter(const WaylandShmPresenter&) = delete;
+    WaylandShmPresenter& operator=(const WaylandShmPresenter&) = delete;
 
     // The pixels at the window's size; new ones are black until drawn.
     Pixels fetch() override;
@@ -40,7 +40,7 @@ public:
 private:
     struct Connection;
     struct Buffer;
-    WaylandBuffers(SDL_Window* window, std::unique_ptr<Connection> connection);
+    WaylandShmPresenter(SDL_Window* window, std::unique_ptr<Connection> connection);
 
     // Makes the pixels `width` x `height`; false when there is no memory for them.
     bool resize(int width, int height);
