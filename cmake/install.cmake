@@ -66,7 +66,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/assets/ruk-stand-in.sh DESTINATION ${examples_
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk ${CMAKE_SOURCE_DIR}/packaging/game-package/ruk.desktop
   DESTINATION ${examples_dir}/game-package COMPONENT game)
 
-# The icon the example menu entry names, drawn from our picture (assets/icon), and what software
+# The icon the example menu entry names, drawn from our picture (tools/icon), and what software
 # centres read about the intro.
 foreach(size ${ZARIZUDA_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/ruk.png

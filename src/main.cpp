@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         int status = 0;
         {
             SdlPlatform platform;
-            // Without a box to show, no viewer: the report is then written as it always was.
+            // Without a box to show, no viewer: the report is then on standard output alone.
             ReportViewer keepForTheBox;
             if (reportBoxWanted())
                 keepForTheBox = [&](Runtime&, const std::string& line, const std::string& why) {
