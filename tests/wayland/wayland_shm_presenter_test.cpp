@@ -123,7 +123,7 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-TEST(WaylandBuffersOnSway, FramesFollowTheCompositorsReleasesAndDamageTheirRectangles) {
+TEST(WaylandShmPresenterOnSway, FramesFollowTheCompositorsReleasesAndDamageTheirRectangles) {
     SwaySession sway(1024, 768);
     if (!sway.available()) {
         if (sway.failure().find("not installed") != std::string::npos) GTEST_SKIP() << sway.failure();
