@@ -12,12 +12,12 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <regex>
 #include <thread>
 
 #include <unistd.h>
 
 #include "bad_input_cases.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,15 +27,9 @@ namespace {
 
 // ---- Running them ---------------------------------------------------------------------------
 
-std::string regexEscaped(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\/])");
-    return std::regex_replace(text, special, R"(\$&)");
-}
-
 // The whole of standard output is the report: a line break, the message and where, a line break.
-std::regex reportOf(const std::string& message) {
-    return std::regex("\r\n" + regexEscaped(message) +
-                      " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+std::string reportOf(const std::string& message) {
+    return text_pattern::report(text_pattern::literal(message));
 }
 
 // The file a case damages, by the start of its name.
@@ -83,7 +77,7 @@ protected:
 
         if (c.message != nullptr) {
             EXPECT_EQ(*run.status, 255);
-            EXPECT_TRUE(std::regex_match(run.output, reportOf(c.message)))
+            EXPECT_TRUE(text_pattern::matches(run.output, reportOf(c.message)))
                 << "expected the report of \"" << c.message << "\", got: " << run.output;
             EXPECT_FALSE(folder.gameStarted());
             ASSERT_NE(c.problem, nullptr);

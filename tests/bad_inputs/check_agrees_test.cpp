@@ -14,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <regex>
 
 #include <elf.h>
 #include <link.h>
@@ -25,6 +24,7 @@
 
 #include "bad_input_cases.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -189,13 +189,11 @@ struct Verdict {
 
 Verdict introVerdict(const ChildResult& run) {
     Verdict verdict{std::nullopt, "", "", run.output + run.errors};
-    std::smatch match;
-    static const std::regex report("\r\n(.+) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    if (run.status == 255 && std::regex_search(run.output, match, report)) verdict.message = match[1];
-    static const std::regex cause("^zarizuda: ([^:]+): (.+) in /.*\n");
-    if (std::regex_search(run.errors, match, cause)) {
-        verdict.file = match[1];
-        verdict.problem = match[2];
+    const auto report = text_pattern::groupsOfFirst(run.output, text_pattern::report("(.+)"));
+    if (run.status == 255 && report) verdict.message = (*report)[1];
+    if (const auto cause = text_pattern::groupsOfFirst(run.errors, "^zarizuda: ([^:]+): (.+) in /.*\n")) {
+        verdict.file = (*cause)[1];
+        verdict.problem = (*cause)[2];
     }
     return verdict;
 }
@@ -203,12 +201,12 @@ Verdict introVerdict(const ChildResult& run) {
 Verdict checkVerdict(const ChildResult& run) {
     Verdict verdict{std::nullopt, "", "", run.output + run.errors};
     const std::string first = run.output.substr(0, run.output.find('\n'));
-    std::smatch match;
-    static const std::regex stop("^([^:]+): (.+?); .*\\(the intro stops with \"([^\"]+)\"");
-    if (run.status == 1 && std::regex_search(first, match, stop)) {
-        verdict.file = match[1];
-        verdict.problem = match[2];
-        verdict.message = match[3];
+    const auto stop =
+        text_pattern::groupsOfFirst(first, "^([^:]+): (.+?); .*\\(the intro stops with \"([^\"]+)\"");
+    if (run.status == 1 && stop) {
+        verdict.file = (*stop)[1];
+        verdict.problem = (*stop)[2];
+        verdict.message = (*stop)[3];
     } else if (run.status != 0) {
         verdict.message = "check ended with " + std::to_string(run.status.value_or(-1));
     }

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "capture/capture_rig.h"
 #include "support/built_files.h"
 #include "support/png_reader.h"
+#include "support/text_pattern.h"
 
 namespace {
 
@@ -125,9 +125,8 @@ TEST_F(CaptureRun, MissingFontEndsInTheIntrosOwnReport) {
     const ChildResult result =
         rig.capture({"--clock", "43200", "--audio", "sound.wav", "--frames", "frames"});
     EXPECT_EQ(result.status, 255);
-    static const std::regex report(
-        "\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
+    EXPECT_TRUE(text_pattern::matches(result.output, text_pattern::report("File not found")))
+        << result.output;
     // What had been seen and heard up to the stop is still written: nothing, before the first tick.
     EXPECT_EQ(readBytes(rig.top() / "sound.wav").size(), 44u);
     EXPECT_TRUE(CaptureRig::filesBelow(rig.top() / "frames").empty());
@@ -142,8 +141,7 @@ TEST_F(CaptureRun, BadCommandLinesGetOneLinePointingToTheHelpAndStatusTwo) {
     for (const auto& arguments : refused) {
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << arguments.front();
-        EXPECT_TRUE(
-            std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
+        EXPECT_TRUE(text_pattern::matches(result.output, "zarizuda-capture: [^\n]* \\(see --help\\)\n"))
             << result.output;
     }
     EXPECT_EQ(readBytes(rig.runDirectory() / "ruk.set").size(), 100u);
@@ -231,8 +229,7 @@ TEST_F(CaptureRun, WhatIsNotItsOwnOutputIsRefusedAndLeftAsItWas) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ChildResult result = rig.captureWithErrors(arguments);
         EXPECT_EQ(result.status, 2) << c.what;
-        EXPECT_TRUE(
-            std::regex_match(result.output, std::regex("zarizuda-capture: [^\n]* \\(see --help\\)\n")))
+        EXPECT_TRUE(text_pattern::matches(result.output, "zarizuda-capture: [^\n]* \\(see --help\\)\n"))
             << c.what << ": " << result.output;
     }
     EXPECT_EQ(CaptureRig::filesBelow(top), before);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/sample_analysis.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 #include "support/xvfb_server.h"
 
 namespace fs = std::filesystem;
@@ -203,8 +203,8 @@ TEST_P(IntroWindowUnavailable, EndsWithAReportThatSaysWhatToSet) {
     ASSERT_TRUE(result.status) << "the intro kept running without a display";
     EXPECT_EQ(*result.status, 255);
     EXPECT_EQ(result.output.substr(0, result.output.find(" in module")), "\r\n" + inDir(c.report));
-    EXPECT_TRUE(std::regex_search(result.output,
-                                  std::regex(" in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
+    EXPECT_TRUE(text_pattern::contains(
+        result.output, std::string(" in module ZARIZUDA at address ") + text_pattern::address + "\r\n$"))
         << result.output;
     EXPECT_EQ(result.errors, c.cause.empty() ? "" : inDir(c.cause) + "\n");
     EXPECT_FALSE(fs::exists(dir / "record.txt")) << "the game was started";

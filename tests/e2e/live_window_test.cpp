@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "live_window_rig.h"
 #include "support/console_run.h"
 #include "support/intro_folder.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -445,10 +445,9 @@ TEST_F(LiveWindow, AKeyInTheWindowAnswersThePrompt) {
     run_->readFor(100ms);
     // All of it: the report, the prompt, and the line end after the answer, so that the shell's
     // prompt begins a line of its own. (The terminal shows each "\r\n" as "\r\r\n".)
-    EXPECT_TRUE(std::regex_match(run_->shown(),
-                                 std::regex("\r\r\nFile not found in module ZARIZUDA at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}\r\r\n\r\r\nHit any key to return to "
-                                            "system\r\r\n")))
+    EXPECT_TRUE(text_pattern::matches(
+        run_->shown(), std::string("\r\r\nFile not found in module ZARIZUDA at address ") +
+                           text_pattern::address + "\r\r\n\r\r\nHit any key to return to system\r\r\n"))
         << ::testing::PrintToString(run_->shown());
     EXPECT_FALSE(folder_.gameStarted());
 }

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "support/intro_folder.h"
 #include "support/intro_run.h"
+#include "support/text_pattern.h"
 #include "support/xvfb_server.h"
 
 using namespace std::chrono_literals;
@@ -198,7 +198,7 @@ class LostDisplay : public IntroInPart, public ::testing::WithParamInterface<Dis
     Part part() const override { return GetParam().part; }
 };
 
-const std::regex lossReport("\r\n(.*) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+const std::string lossReport = text_pattern::report("(.*)");
 
 TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
     const DisplayLoss& c = GetParam();
@@ -217,10 +217,10 @@ TEST_P(LostDisplay, EndsWithTheReportAnd255AndStartsNoGame) {
     ASSERT_TRUE(ending) << "still running after the display was lost";
     EXPECT_TRUE(ending->exited) << "killed by signal " << ending->status;
     EXPECT_EQ(ending->status, 255);
-    std::smatch report;
     const std::string output = run->output();
-    ASSERT_TRUE(std::regex_match(output, report, lossReport)) << output;
-    EXPECT_EQ(report[1].str(), c.message);
+    const auto report = text_pattern::groupsOfMatch(output, lossReport);
+    ASSERT_TRUE(report) << output;
+    EXPECT_EQ((*report)[1], c.message);
     const std::string errors = run->errors();
     EXPECT_TRUE(errors.starts_with("zarizuda: ") && errors.ends_with("\n") &&
                 errors.find('\n') == errors.size() - 1)

@@ -5,12 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "intro/intro_sequence.h"
 #include "numeric/error_stop.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 
 namespace {
 
@@ -47,11 +46,10 @@ TEST(ErrorReport, IsTheMessageAndTheLocationBetweenLineBreaks) {
 }
 
 TEST(ErrorReport, TheLocationIsStableAndNamesTheFailingStep) {
-    const std::regex shape("[0-9A-F]{4}:[0-9A-F]{4}");
     const ErrorStop first = stopAt(0);
     const ErrorStop again = stopAt(0);
     const ErrorStop other = stopAt(1);
-    EXPECT_TRUE(std::regex_match(first.location(), shape)) << first.location();
+    EXPECT_TRUE(text_pattern::matches(first.location(), text_pattern::address)) << first.location();
     EXPECT_EQ(first.location(), again.location());
     EXPECT_NE(first.location(), other.location());
     EXPECT_EQ(first.message(), "Bad file mode");
@@ -65,9 +63,7 @@ TEST(ErrorReport, AFailedRunWritesTheReportAndEndsWith255) {
     const std::string written =
         capturedStandardOutput(dir, [&] { status = runIntroProgram(platform, {}, HandOffMode::Report); });
     EXPECT_EQ(status, 255);
-    EXPECT_TRUE(std::regex_match(
-        written, std::regex("\r\nFile not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << written;
+    EXPECT_TRUE(text_pattern::matches(written, text_pattern::report("File not found"))) << written;
     EXPECT_TRUE(platform.displayRestored());
 }
 

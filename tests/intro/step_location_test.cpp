@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <new>
-#include <regex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "support/built_files.h"
 #include "support/memory_image_bytes.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
@@ -139,14 +139,14 @@ std::string locationOfTheReport(const FailingStep& step) {
     EXPECT_EQ(status, 255) << step.name;
     const auto bytes = dir.read("stdout");
     const std::string output(bytes.begin(), bytes.end());
-    std::smatch match;
-    const std::regex report("\r\n(.*) in module ZARIZUDA at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n");
-    if (!std::regex_match(output, match, report)) {
+    const auto match = text_pattern::groupsOfMatch(
+        output, std::string("\r\n(.*) in module ZARIZUDA at address (") + text_pattern::address + ")\r\n");
+    if (!match) {
         ADD_FAILURE() << step.name << ": no report, but: " << output;
         return "";
     }
-    EXPECT_EQ(match[1], step.message) << step.name;
-    return match[2];
+    EXPECT_EQ((*match)[1], step.message) << step.name;
+    return (*match)[2];
 }
 
 TEST(StepLocation, EveryFailingStepHasItsOwnLocationAndKeepsIt) {

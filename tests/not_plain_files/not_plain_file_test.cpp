@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include <sys/socket.h>
@@ -22,6 +21,7 @@
 
 #include "support/child_process.h"
 #include "support/intro_folder.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -139,10 +139,8 @@ EntryState entryState(const fs::path& path) {
     return state;
 }
 
-std::regex reportOf(const std::string& message) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\/])");
-    const std::string escaped = std::regex_replace(message, special, R"(\$&)");
-    return std::regex("\r\n" + escaped + " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+std::string reportOf(const std::string& message) {
+    return text_pattern::report(text_pattern::literal(message));
 }
 
 bool needsThePictureStep(const SpecialFile& c) { return std::strcmp(c.file, introfolder::picture) == 0; }
@@ -182,7 +180,7 @@ TEST_P(SpecialFileRun, EndsByItselfWithItsReportOrRuns) {
     if (c.message != nullptr) {
         ASSERT_TRUE(run.status) << "still running after " << endsBy.count() << " s; it wrote: " << run.output;
         EXPECT_EQ(*run.status, 255);
-        EXPECT_TRUE(std::regex_match(run.output, reportOf(c.message)))
+        EXPECT_TRUE(text_pattern::matches(run.output, reportOf(c.message)))
             << "expected the report of \"" << c.message << "\", got: " << run.output;
         EXPECT_LT(took, 5s) << "the report came only after a long time";
     } else if (needsThePictureStep(c)) {

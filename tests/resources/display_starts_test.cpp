@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <iostream>
-#include <regex>
 #include <thread>
 
 #include "limited_run.h"
 #include "support/intro_folder.h"
+#include "support/text_pattern.h"
 #include "support/xvfb_server.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +29,8 @@ constexpr unsigned startsAtOnce = 2;
 constexpr auto startDeadline = 30s;
 
 // The report begins on a line of its own.
-const std::regex fontReport(
-    "\r?\n?File not found in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r?\n");
+const std::string fontReport =
+    std::string("\r?\n?File not found in module ZARIZUDA at address ") + text_pattern::address + "\r?\n";
 
 class StartsOnALiveDisplay : public ::testing::TestWithParam<int> {};
 
@@ -55,7 +55,8 @@ TEST_P(StartsOnALiveDisplay, EveryStartOpensTheDisplay) {
     seeker.join();
     int failed = 0;
     for (const RunResult& r : results) {
-        if (r.finished && !r.signalled && r.status == 255 && std::regex_match(r.output, fontReport)) continue;
+        if (r.finished && !r.signalled && r.status == 255 && text_pattern::matches(r.output, fontReport))
+            continue;
         if (++failed <= 3)
             ADD_FAILURE() << "a start on " << x.display() << " ended with status " << r.status
                           << ", output \"" << r.output << "\", errors \"" << r.errors << "\"";

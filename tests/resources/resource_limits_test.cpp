@@ -20,12 +20,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "limited_run.h"
 #include "support/intro_folder.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 #include "support/xvfb_server.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +49,8 @@ constexpr int normalRunsToEnd = 8;
 constexpr rlim_t sweepSpan = 128 * megabyte;
 constexpr auto runDeadline = 30s;
 
-const std::regex reportLine(
-    "(Out of memory|Too many files) in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}");
+const std::string reportLine =
+    std::string("(Out of memory|Too many files) in module ZARIZUDA at address ") + text_pattern::address;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -96,7 +96,7 @@ std::optional<Verdict> commonVerdict(const RunResult& r) {
 std::optional<std::string> reportProblem(const RunResult& r, const std::string& message) {
     const auto lines = linesOf(r.output);
     if (lines.size() != 1) return "not one report line: \"" + r.output + "\"";
-    if (!std::regex_match(lines[0], reportLine)) return "not a report: \"" + lines[0] + "\"";
+    if (!text_pattern::matches(lines[0], reportLine)) return "not a report: \"" + lines[0] + "\"";
     if (!lines[0].starts_with(message + " in")) return "the wrong message: \"" + lines[0] + "\"";
     return std::nullopt;
 }

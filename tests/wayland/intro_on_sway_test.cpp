@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "support/png_reader.h"
 #include "support/sway_session.h"
 #include "support/temporary_directory.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -310,8 +310,7 @@ void PrintTo(const CompositorLoss& c, std::ostream* out) { *out << c.name; }
 
 class CompositorLost : public IntroOnSway, public ::testing::WithParamInterface<CompositorLoss> {};
 
-const std::regex lostReport(
-    "\r\nPath/File access error in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+const std::string lostReport = text_pattern::report("Path/File access error");
 
 TEST_P(CompositorLost, EndsWithTheReportAnd255AndStartsNoGame) {
     const CompositorLoss& c = GetParam();
@@ -333,7 +332,7 @@ TEST_P(CompositorLost, EndsWithTheReportAnd255AndStartsNoGame) {
     ASSERT_TRUE(status) << "the intro kept running without its compositor";
     const std::string log = introLog();
     EXPECT_EQ(*status, 255) << log;
-    EXPECT_TRUE(std::regex_search(log, lostReport)) << log;
+    EXPECT_TRUE(text_pattern::contains(log, lostReport)) << log;
     EXPECT_NE(log.find("zarizuda: the connection to the Wayland compositor of WAYLAND_DISPLAY="),
               std::string::npos)
         << log;
@@ -385,10 +384,7 @@ TEST_P(IntroOnSwayUnderLimits, ReportsTheResourceThatRanShort) {
     ASSERT_TRUE(status) << "the intro kept running\n" << introLog();
     const std::string log = introLog();
     EXPECT_EQ(*status, 255) << log;
-    EXPECT_TRUE(
-        std::regex_search(log, std::regex(std::string("\r\n") + c.message +
-                                          " in module ZARIZUDA at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << log;
+    EXPECT_TRUE(text_pattern::contains(log, text_pattern::report(text_pattern::literal(c.message)))) << log;
     EXPECT_TRUE(hasLineWith(log, "zarizuda: ", c.cause)) << "no line on standard error that says why\n"
                                                          << log;
     EXPECT_FALSE(fs::exists(sway.folder() / "record.txt")) << "the game was started";
