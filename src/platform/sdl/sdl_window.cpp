@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -79,7 +80,7 @@ void SdlWindow::open() {
     if (!onTheDisplay([&] { drawable = fetchPixels(); })) throw lostDisplay();
     if (!drawable) {
         const std::string failure = SDL_GetError();
-        std::string cause;
+        std::optional<StopCause> cause;
         if (!onTheDisplay([&] { cause = undrawableWindowCause(window_); })) throw lostDisplay();
         close();
         DisplayUnavailable unavailable = noDisplay("cannot draw into the window", failure);
