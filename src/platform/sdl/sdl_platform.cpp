@@ -11,7 +11,6 @@
 #include "display/display_surface.h"
 #include "numeric/check_flag.h"
 #include "numeric/error_stop.h"
-#include "numeric/memory_reserve.h"
 #include "platform/posix/console.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/resource_shortage.h"
@@ -27,9 +26,6 @@ namespace {
 constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
 constexpr std::uint64_t noTickYet = ~std::uint64_t{0};
-// What connecting to the display takes of the address space, with room to spare. The window's
-// pixels, whose size depends on the desktop, are checked when they are made.
-constexpr std::size_t roomForTheDisplay = std::size_t{4} << 20;
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -211,7 +207,7 @@ void SdlPlatform::openDisplayWindow(DisplaySurface& surface) {
     if (!s.videoInitialised) {
         // Xlib does not survive an allocation that fails while it connects (it faults), so the
         // room for the display and for the sound's thread after it is made sure of first.
-        if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
+        if (!addressSpaceHasRoomFor(StepNeedingRoom::TheDisplay)) stopWithError(errors::outOfMemory);
         noteDisplayLoss();
         int started = -1;
         if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
