@@ -139,10 +139,6 @@ std::string causeLine(const StopCause& cause, const std::string& folder) {
                      printable(folder).c_str(), printable(advice).c_str());
 }
 
-std::string causeLineOf(const ErrorStop& stop) {
-    return stop.cause() ? causeLine(*stop.cause(), currentFolder()) : std::string();
-}
-
 std::string currentFolder() {
 #if defined(__EMSCRIPTEN__)
     return "the page's folder";  // the page fetched its files from there into a folder of its own

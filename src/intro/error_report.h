@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-class ErrorStop;
 struct StopCause;
 
 // The message and " in module ZARIZUDA at address XXXX:XXXX": the report's one line.
@@ -24,7 +23,5 @@ bool writeToStandardOutput(std::string_view text);
 // (ADVICE)" without its line end. Without advice of its own it points to the folder's check.
 // A cause without a file is "zarizuda: PROBLEM", with " (ADVICE)" when it has advice.
 std::string causeLine(const StopCause& cause, const std::string& folder);
-// The cause line of a stop that carries a cause, made where the fault was found; "" without one.
-std::string causeLineOf(const ErrorStop& stop);
 // The folder the intro runs in, where it looks for its files.
 std::string currentFolder();

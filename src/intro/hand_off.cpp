@@ -22,15 +22,17 @@ namespace {
     stopWithError(errors::pathFileAccess, std::move(why), where);
 }
 
-// Up to count bytes from offset; fewer where the file ends.
-std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count) {
+// Up to count bytes from offset; fewer where the file ends. A file that cannot be read (the game,
+// or a program its start needs) stops the check of the game at `game`.
+std::vector<std::uint8_t> readAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count,
+                                 const std::string& game) {
     std::vector<std::uint8_t> bytes(count);
     std::size_t got = 0;
     while (got < count) {
         const ssize_t n = retryInterrupted([&] {
             return ::pread(file.get(), bytes.data() + got, count - got, static_cast<off_t>(offset + got));
         });
-        if (n < 0) refuseProgram(unreadableProgram());
+        if (n < 0) refuseProgram(unreadableProgram(game));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -51,22 +53,22 @@ int openProgram(const std::string& path) {
     refuseProgram(programOpenCause(path, errno));
 }
 
-// The program loader an ELF program names must be there to be run; it is not looked into. The
-// problem with it, or none.
+// The program loader an ELF program (the game at `game`, or a program its start needs) names must
+// be there to be run; it is not looked into. The problem with it, or none.
 std::optional<StopCause> loaderProblem(const FileDescriptor& file, const ProgramHeaderTable& table,
-                                       const std::string& path) {
-    const auto entries = readAt(file, table.offset, table.entrySize * table.count);
-    if (entries.size() < table.entrySize * table.count) return damagedProgram(path);
+                                       const std::string& game) {
+    const auto entries = readAt(file, table.offset, table.entrySize * table.count, game);
+    if (entries.size() < table.entrySize * table.count) return damagedProgram(game);
     for (std::size_t i = 0; i < table.count; ++i) {
         const auto entry =
             std::span<const std::uint8_t>(entries).subspan(i * table.entrySize, table.entrySize);
         const auto loader = loaderNameOf(entry, table.narrow);
         if (!loader) continue;
-        if (loader->size < 2 || loader->size > PATH_MAX) return damagedProgram(path);
-        const auto name = readAt(file, loader->offset, loader->size);
-        if (name.size() != loader->size || name.back() != '\0') return damagedProgram(path);
+        if (loader->size < 2 || loader->size > PATH_MAX) return damagedProgram(game);
+        const auto name = readAt(file, loader->offset, loader->size, game);
+        if (name.size() != loader->size || name.back() != '\0') return damagedProgram(game);
         if (!whyNotRunnable(std::string(name.begin(), name.end() - 1)).empty())
-            return loaderCause(path, name);
+            return loaderCause(game, name);
         return std::nullopt;
     }
     return std::nullopt;
@@ -75,7 +77,7 @@ std::optional<StopCause> loaderProblem(const FileDescriptor& file, const Program
 // Why an interpreter that a "#!" line names, at the given depth of the chain, cannot be run, in
 // words that follow its name ("which does not exist"); empty when it can. The kernel follows its
 // own "#!" line and its program loader as it does the game's.
-std::string interpreterProblem(const std::string& interpreter, int depth) {
+std::string interpreterProblem(const std::string& interpreter, int depth, const std::string& game) {
     if (auto why = whyNotRunnable(interpreter); !why.empty()) return why;
     std::optional<std::string> next;
     {
@@ -84,25 +86,25 @@ std::string interpreterProblem(const std::string& interpreter, int depth) {
         if (fd < 0 && (errno == EMFILE || errno == ENFILE)) stopWithError(errors::tooManyFiles);
         if (fd < 0) return "";  // one that may be run and not read (mode 711) is the kernel's to judge
         const FileDescriptor file(fd);
-        const auto head = readAt(file, 0, programHeadBytes);
+        const auto head = readAt(file, 0, programHeadBytes, game);
         next = scriptInterpreter(head);
         if (!next) {
             const auto table = elfForThisMachine(head);
             if (!table) return "which " + formatCause(interpreter, head).problem;
-            if (const auto loader = loaderProblem(file, *table, interpreter))
-                return "which " + loader->problem;
+            if (const auto loader = loaderProblem(file, *table, game)) return "which " + loader->problem;
             return "";
         }
     }
     // Its descriptor is closed by now: a chain holds one open at a time, as the game's check does.
     if (depth >= deepestInterpreterChain) return "which is a script itself, one more than the kernel follows";
-    const auto problem = interpreterProblem(*next, depth + 1);
+    const auto problem = interpreterProblem(*next, depth + 1, game);
     return problem.empty() ? problem : "which is a script whose #! line names " + *next + ", " + problem;
 }
 
 }  // namespace
 
-static void checkProgramAt(const std::string& path) {
+// Every cause is made with the game's path, where its fault is found.
+void checkGameProgram(const std::string& path) {
     std::optional<std::string> interpreter;
     {
         const int fd = openProgram(path);
@@ -110,7 +112,7 @@ static void checkProgramAt(const std::string& path) {
         const FileDescriptor file(fd);
         if (!isRegularFile(file.get()) || ::access(path.c_str(), X_OK) != 0)
             refuseProgram(unfitProgram(path));
-        const auto head = readAt(file, 0, programHeadBytes);
+        const auto head = readAt(file, 0, programHeadBytes, path);
         interpreter = scriptInterpreter(head);
         if (!interpreter) {
             const auto table = elfForThisMachine(head);
@@ -119,7 +121,7 @@ static void checkProgramAt(const std::string& path) {
             return;
         }
     }
-    const auto problem = interpreterProblem(*interpreter, 1);
+    const auto problem = interpreterProblem(*interpreter, 1, path);
     if (!problem.empty()) refuseProgram(interpreterCause(path, *interpreter, problem));
 }
 
@@ -165,23 +167,4 @@ int execGameProgram(const std::vector<std::string>& arguments, const std::string
     writeToStandardOutput(std::string("\r\n") + first + "\r\n" + second + "\r\n");
     writeCauseLine(causeLine(causeOfFailedExec(path, error), currentFolder()));
     return 255;
-}
-
-namespace {
-
-// A cause found where the program's path is not at hand names it here.
-StopCause withPath(StopCause cause, const std::string& path) {
-    if (cause.file.empty()) cause.file = path;
-    return cause;
-}
-
-}  // namespace
-
-void checkGameProgram(const std::string& path) {
-    try {
-        checkProgramAt(path);
-    } catch (ErrorStop& stop) {
-        if (stop.cause()) stop.replaceCause(withPath(*stop.cause(), path));
-        throw;
-    }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -136,14 +137,13 @@ std::string_view messageFor(const std::system_error& failure) {
 // display returned, status 255. Nothing allocates before the display is returned but the cause
 // and a page's viewer; the memory reserve is back in the heap for what SDL needs on its way out.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message, std::string_view location,
-                  const ReportViewer& showReport, const ErrorStop* stop = nullptr,
-                  std::string_view givenCause = {}) {
+                  const ReportViewer& showReport, const std::optional<StopCause>& why) {
     releaseMemoryReserve();
     if (const int status = platform.signalledExitStatus(); status != 0) {  // a signal first: its status
         shutDown(platform, runtime);
         return status;
     }
-    const std::string cause = stop != nullptr ? causeLineOf(*stop) : std::string(givenCause);
+    const std::string cause = why ? causeLine(*why, currentFolder()) : std::string();
     writeErrorReport(message, location, cause);
     platform.stopSound();
     if (runtime != nullptr) runtime->sound.silenceAndEmpty();
@@ -170,11 +170,10 @@ int endWithReport(Platform& platform, Runtime* runtime, std::string_view message
 // A failure without a location of its own reports the driver's step that was running; before any
 // step ran, where it was caught.
 int endWithReport(Platform& platform, Runtime* runtime, std::string_view message,
-                  const ReportViewer& showReport, std::string_view cause = {},
+                  const ReportViewer& showReport, const std::optional<StopCause>& cause = std::nullopt,
                   std::source_location where = std::source_location::current()) {
     if (runtime != nullptr && runtime->runningStep) where = *runtime->runningStep;
-    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport, nullptr,
-                         cause);
+    return endWithReport(platform, runtime, message, ErrorStop::locationOf(where), showReport, cause);
 }
 
 }  // namespace
@@ -187,7 +186,8 @@ int runIntroProgram(Platform& platform, const std::vector<std::string>& gameArgu
         runtime = std::make_unique<Runtime>(platform);
         return IntroSequence::run(*runtime, gameArguments, mode);
     } catch (const ErrorStop& stop) {
-        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport, &stop);
+        return endWithReport(platform, runtime.get(), stop.message(), stop.location(), showReport,
+                             stop.cause());
     } catch (const std::bad_alloc&) {
         return endWithReport(platform, runtime.get(), errors::outOfMemory, showReport);
     } catch (const std::system_error& failure) {

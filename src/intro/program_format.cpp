@@ -178,7 +178,7 @@ StopCause programOpenCause(const std::string& path, int error) {
     return openFailureCause(path, error);
 }
 
-StopCause unreadableProgram() { return {"", "could not be read", ""}; }
+StopCause unreadableProgram(const std::string& path) { return {path, "could not be read", ""}; }
 
 StopCause unfitProgram(const std::string& path) {
     struct stat info {};

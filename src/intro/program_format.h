@@ -45,7 +45,7 @@ std::optional<LoaderName> loaderNameOf(std::span<const std::uint8_t> entry, bool
 // Why the game program at `path` cannot be started, in plain words, for the line beside the
 // report and for the folder's check: the file as opened, read or made.
 StopCause programOpenCause(const std::string& path, int error);
-StopCause unreadableProgram();  // the path is added by the check that found it
+StopCause unreadableProgram(const std::string& path);
 StopCause unfitProgram(const std::string& path);
 // Why a program that another one names (an interpreter, a program loader) cannot be run, in
 // words that follow its name ("which does not exist"); empty when it is a file it may run.

@@ -5,9 +5,11 @@
 // the capture tool with a virtual clock, scripted keys and captured frames and sound.
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "numeric/error_stop.h"
 #include "numeric/numeric_conventions.h"
 #include "numeric/program_stop.h"
 
@@ -15,11 +17,12 @@ class DisplaySurface;
 class SoundOutput;
 
 // Thrown by openDisplay when no display can be opened, and when the display is lost; the message
-// says what to do, or what the report says, and the cause line (when there is one) what happened.
+// says what to do, or what the report says, and the cause (when there is one) what happened, for
+// the line beside the report that every cause is written as.
 struct DisplayUnavailable : ProgramStop {
-    explicit DisplayUnavailable(const std::string& message, std::string causeLine = {})
-        : ProgramStop(message), cause(std::move(causeLine)) {}
-    std::string cause;
+    explicit DisplayUnavailable(const std::string& message, std::optional<StopCause> why = {})
+        : ProgramStop(message), cause(std::move(why)) {}
+    std::optional<StopCause> cause;
 };
 
 // Thrown from a platform when the user ends the program early (closed window, SIGINT, SIGTERM, SIGHUP).

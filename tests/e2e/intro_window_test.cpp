@@ -231,6 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "No display (WAYLAND_DISPLAY=wayland-59987 cannot be opened): set WAYLAND_DISPLAY, or "
                       "SDL_VIDEODRIVER",
                       std::string("zarizuda: ") + noSocket},
+        // A name with a terminal's control sequence in it is written out, as every cause is: the
+        // terminal shows the line instead of obeying it.
+        NoDisplayCase{
+            "WaylandDisplayWithAnEscape",
+            {{"WAYLAND_DISPLAY", "wayland-\x1b[2J"}, {"XDG_RUNTIME_DIR", "{dir}"}},
+            "No display (WAYLAND_DISPLAY=wayland-\x1b[2J cannot be opened): set WAYLAND_DISPLAY, or "
+            "SDL_VIDEODRIVER",
+            "zarizuda: cannot connect to the Wayland compositor of WAYLAND_DISPLAY=wayland-\\x1b[2J in "
+            "XDG_RUNTIME_DIR={dir}: No such file or directory"},
         NoDisplayCase{"WaylandDisplayAPlainFile",
                       {{"WAYLAND_DISPLAY", "{dir}/plain"}, {"XDG_RUNTIME_DIR", "{dir}"}},
                       "No display (WAYLAND_DISPLAY={dir}/plain cannot be opened): set WAYLAND_DISPLAY, or "

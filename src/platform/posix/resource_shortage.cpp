@@ -24,9 +24,6 @@ constexpr std::array memoryTexts = {
 constexpr std::array descriptorTexts = {std::string_view("Too many open files"),
                                         std::string_view("Error 24")};
 
-// Less room than this is no room for the window's pixels at scale 2 or for another thread's
-// stack: the intro could not go on in any case.
-constexpr std::size_t roomNeeded = 4 * 1024 * 1024;
 // glibc's own default when the stack limit is unlimited.
 constexpr std::size_t fallbackThreadStack = 32 * 1024 * 1024;
 // The X connection takes two descriptors (one for the window, one for SDL's requests), but a
@@ -58,8 +55,7 @@ bool descriptorsAreShort() {
     return shortOfThem;
 }
 
-}  // namespace
-
+// The stack a new thread reserves: the address space it needs to start.
 std::size_t threadStackBytes() {
     pthread_attr_t defaults;
     std::size_t bytes = fallbackThreadStack;
@@ -70,11 +66,38 @@ std::size_t threadStackBytes() {
     return bytes;
 }
 
+constexpr std::size_t mebibytes = std::size_t{1} << 20;
+
+// What each step takes of the address space, with room to spare:
+// - any step: less than 4 MiB is no room for the window's pixels at scale 2 or for another
+//   thread's stack, so the intro could not go on in any case;
+// - the display: Xlib faults when an allocation fails while it connects, so its connection (4 MiB;
+//   the window's pixels, whose size depends on the desktop, are checked when they are made) and
+//   the sound's thread after it are made sure of first;
+// - a renderer: SDL may load a software renderer for a window (Mesa's, on Wayland), whose
+//   libraries take far more than the intro itself (256 MiB); without room for them the window
+//   fails in the renderer's words ("EGL not initialized");
+// - the sound device: the sound servers' client libraries end the program when an allocation
+//   fails, so their libraries and the device's buffers (8 MiB) and the device's two threads.
+std::size_t roomFor(StepNeedingRoom step) {
+    switch (step) {
+        case StepNeedingRoom::AnyStep: return 4 * mebibytes;
+        case StepNeedingRoom::TheDisplay: return threadStackBytes() + 4 * mebibytes;
+        case StepNeedingRoom::ARenderer: return 256 * mebibytes;
+        case StepNeedingRoom::TheSoundDevice: return 2 * threadStackBytes() + 8 * mebibytes;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool addressSpaceHasRoomFor(StepNeedingRoom step) { return addressSpaceHasRoom(roomFor(step)); }
+
 std::optional<std::string_view> shortageBehind(std::string_view failureText) {
     if (names(failureText, memoryTexts)) return errors::outOfMemory;
     if (names(failureText, descriptorTexts)) return errors::tooManyFiles;
     if (descriptorsAreShort()) return errors::tooManyFiles;
-    if (!addressSpaceHasRoom(roomNeeded)) return errors::outOfMemory;
+    if (!addressSpaceHasRoomFor(StepNeedingRoom::AnyStep)) return errors::outOfMemory;
     return std::nullopt;
 }
 

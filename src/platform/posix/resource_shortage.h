@@ -14,8 +14,16 @@
 // process is short of either just now; nothing otherwise.
 std::optional<std::string_view> shortageBehind(std::string_view failureText);
 
-// The stack a new thread reserves: the address space it needs to start.
-std::size_t threadStackBytes();
+// The steps that ask before they start whether the address space has room for them, because a
+// layer below them cannot survive the allocation that fails (or fails in other words).
+enum class StepNeedingRoom {
+    AnyStep,         // the least the intro can go on with at all
+    TheDisplay,      // connecting to the display server, and starting the sound's thread after it
+    ARenderer,       // a window for which SDL may load a software renderer
+    TheSoundDevice,  // a sound server's client library, the device's buffers and its two threads
+};
+// Whether the address space (as `ulimit -v` limits it) has room for the step just now.
+bool addressSpaceHasRoomFor(StepNeedingRoom step);
 
 // The cause beside a shortage's report ("Out of memory" or "Too many files"): what could not be had
 // and the limit of the process that stood in the way, when one is set (for what starts threads,

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@
 namespace {
 
 // Set from Xlib's handlers, on whichever thread made the call that found the failure, and where
-// events are fetched for Wayland's; each cause is written before its failure is stored.
+// events are fetched for Wayland's; each cause's words are written before its failure is stored.
+// The handlers may not allocate: the words go into fixed buffers, and become a cause only when
+// the platform reports the failure.
 std::atomic<const char*> failure{nullptr};
 std::atomic<bool> connectionBroken{false};
 std::array<char, 256> lostCause{};
@@ -42,7 +45,7 @@ const char* displayName(Display* display) {
 // the library again.
 int connectionLost(Display* display) {
     std::snprintf(lostCause.data(), lostCause.size(),
-                  "zarizuda: the connection to the X server of DISPLAY=%s was lost (the server ended, or "
+                  "the connection to the X server of DISPLAY=%s was lost (the server ended, or "
                   "another client closed the intro's connection)",
                   displayName(display));
     connectionBroken.store(true);
@@ -62,7 +65,7 @@ int requestRefused(Display* display, XErrorEvent* error) {
     std::array<char, 128> text{};
     XGetErrorText(display, error->error_code, text.data(), static_cast<int>(text.size()));
     std::snprintf(refusedCause.data(), refusedCause.size(),
-                  "zarizuda: the X server of DISPLAY=%s refused a request of the intro (%s, request %d): "
+                  "the X server of DISPLAY=%s refused a request of the intro (%s, request %d): "
                   "another client may have destroyed its window",
                   displayName(display), text.data(), static_cast<int>(error->request_code));
     const char* none = nullptr;
@@ -107,17 +110,16 @@ void noteCompositorLoss() {
     // Broken for want of descriptors or memory, it names the limit as any shortage does.
     const auto shortage = shortageCause(message, what);
     const std::string problem = shortage ? shortage->problem : what + ": " + std::strerror(error);
-    std::snprintf(lostCause.data(), lostCause.size(), "zarizuda: %s", problem.c_str());
+    std::snprintf(lostCause.data(), lostCause.size(), "%s", problem.c_str());
     connectionBroken.store(true);
     failure.store(message.data());
 }
 
 const char* displayFailure() { return failure.load(); }
 
-const char* displayFailureCause() {
-    const char* noted = failure.load();
-    if (noted == nullptr) return "";
-    return connectionBroken.load() ? lostCause.data() : refusedCause.data();
+std::optional<StopCause> displayFailureCause() {
+    if (failure.load() == nullptr) return std::nullopt;
+    return StopCause{"", connectionBroken.load() ? lostCause.data() : refusedCause.data(), ""};
 }
 
 bool displayConnectionLost() { return connectionBroken.load(); }
@@ -169,31 +171,33 @@ std::string whyNoCompositor() {
 
 }  // namespace
 
-std::string unopenedDisplayCause(bool x11Tried, bool waylandTried) {
-    std::string line;
-    if (x11Tried && variable("DISPLAY")[0] != '\0') line = whyNoXServer();
-    if (waylandTried) line += (line.empty() ? "" : "; ") + whyNoCompositor();
-    return line.empty() ? line : "zarizuda: " + line;
+std::optional<StopCause> unopenedDisplayCause(bool x11Tried, bool waylandTried) {
+    std::string problem;
+    if (x11Tried && variable("DISPLAY")[0] != '\0') problem = whyNoXServer();
+    if (waylandTried) problem += (problem.empty() ? "" : "; ") + whyNoCompositor();
+    if (problem.empty()) return std::nullopt;
+    return StopCause{"", problem, ""};
 }
 
-std::string undrawableWindowCause(SDL_Window* window) {
+std::optional<StopCause> undrawableWindowCause(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
         info.subsystem != SDL_SYSWM_X11)
-        return "";
+        return std::nullopt;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0 ||
         attributes.visual == nullptr)
-        return "";
+        return std::nullopt;
     constexpr std::array classes{"StaticGray",  "GrayScale", "StaticColor",
                                  "PseudoColor", "TrueColor", "DirectColor"};
     const int kind = attributes.visual->c_class;
     const char* name = kind >= 0 && kind < static_cast<int>(classes.size())
                            ? classes[static_cast<std::size_t>(kind)]
                            : "unknown";
-    return "zarizuda: the X server of DISPLAY=" + std::string(displayName(info.info.x11.display)) +
-           " offers the window a " + name + " visual of depth " + std::to_string(attributes.depth) +
-           "; the intro draws into TrueColor or DirectColor windows of depth 15 to 24 (16 to 32 bits a "
-           "pixel)";
+    const std::string problem =
+        "the X server of DISPLAY=" + std::string(displayName(info.info.x11.display)) +
+        " offers the window a " + name + " visual of depth " + std::to_string(attributes.depth) +
+        "; the intro draws into TrueColor or DirectColor windows of depth 15 to 24 (16 to 32 bits a pixel)";
+    return StopCause{"", problem, ""};
 }

@@ -13,7 +13,9 @@
 // connection again: after the loss every such call is skipped.
 
 #include <csetjmp>
-#include <string>
+#include <optional>
+
+#include "numeric/error_stop.h"
 
 struct SDL_Window;
 
@@ -30,18 +32,18 @@ void noteCompositorLoss();
 // What was noted, for the report: the connection lost (or the resource whose want broke it), or a
 // request refused; none as nullptr.
 const char* displayFailure();
-// The line for standard error that says what happened to the display; "" when nothing did.
-const char* displayFailureCause();
+// The cause that says what happened to the display; none when nothing did.
+std::optional<StopCause> displayFailureCause();
 // The connection to the X server broke; nothing may be sent on it any more.
 bool displayConnectionLost();
 
-// When no display could be opened: the line for standard error with the reasons the display
-// servers SDL tried give now ("" when there is nothing to tell).
-std::string unopenedDisplayCause(bool x11Tried, bool waylandTried);
+// When no display could be opened: the cause with the reasons the display servers SDL tried give
+// now (none when there is nothing to tell).
+std::optional<StopCause> unopenedDisplayCause(bool x11Tried, bool waylandTried);
 
-// When the window's pixels cannot be had: the line for standard error that says what the X
-// server offers and what the intro needs ("" when that is not the reason to tell).
-std::string undrawableWindowCause(SDL_Window* window);
+// When the window's pixels cannot be had: the cause that says what the X server offers and what
+// the intro needs (none when that is not the reason to tell).
+std::optional<StopCause> undrawableWindowCause(SDL_Window* window);
 
 namespace display_loss_detail {
 // The place the handler jumps back to on this thread, or none outside onTheDisplay.

@@ -8,7 +8,6 @@
 #include "music/sound_output.h"
 #include "music/square_wave_synthesiser.h"
 #include "numeric/error_stop.h"
-#include "numeric/memory_reserve.h"
 #include "platform/posix/resource_shortage.h"
 
 namespace {
@@ -19,8 +18,6 @@ constexpr auto progressGuard = std::chrono::milliseconds(50);
 // How long the intro waits for the sound device to open. A sound server that takes the connection
 // and never answers holds SDL's open for half a minute; past this, the silent clock serves.
 constexpr auto openingPatience = std::chrono::milliseconds(1000);
-// What a sound server's client library and the device's buffers take, with room to spare.
-constexpr std::size_t roomForTheDevice = std::size_t{8} << 20;
 
 // floor(elapsed * rate), in whole seconds and the rest so that long runs cannot overflow.
 std::int64_t samplesIn(steady_clock::duration elapsed, int rate) {
@@ -110,7 +107,7 @@ bool SdlAudioDevice::openDevice() {
     if (opening_) return false;
     // The sound servers' client libraries end the program when an allocation fails; with too
     // little room for the device and its threads the silent clock serves instead.
-    if (!addressSpaceHasRoom(2 * threadStackBytes() + roomForTheDevice)) return false;
+    if (!addressSpaceHasRoomFor(StepNeedingRoom::TheSoundDevice)) return false;
     leaveAlsaOutWithoutASoundCard();
     SDL_AudioSpec wanted{};
     wanted.freq = requestedRate;

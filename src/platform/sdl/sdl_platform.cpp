@@ -11,7 +11,6 @@
 #include "display/display_surface.h"
 #include "numeric/check_flag.h"
 #include "numeric/error_stop.h"
-#include "numeric/memory_reserve.h"
 #include "platform/posix/console.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/resource_shortage.h"
@@ -26,10 +25,6 @@ namespace {
 
 constexpr auto promptPause = std::chrono::milliseconds(300);
 constexpr auto consolePollInterval = std::chrono::milliseconds(16);
-constexpr std::uint64_t noTickYet = ~std::uint64_t{0};
-// What connecting to the display takes of the address space, with room to spare. The window's
-// pixels, whose size depends on the desktop, are checked when they are made.
-constexpr std::size_t roomForTheDisplay = std::size_t{4} << 20;
 
 bool environmentHas(const char* name) {
     const char* value = std::getenv(name);
@@ -94,6 +89,16 @@ std::string unreachableDisplay() {
     return named + " cannot be opened";
 }
 
+// Something done at most once a retrace tick: the tick it was last done on.
+class OncePerTick {
+public:
+    bool doneOn(std::uint64_t tick) const { return tick == last_; }
+    void markDone(std::uint64_t tick) { last_ = tick; }
+
+private:
+    std::uint64_t last_ = ~std::uint64_t{0};  // not done yet
+};
+
 }  // namespace
 
 struct SdlPlatform::State {
@@ -108,8 +113,8 @@ struct SdlPlatform::State {
     bool closeRequested = false;
     bool atPrompt = false;       // the error stop's prompt: a lost display answers it, as closing does
     std::uint64_t seenTick = 0;  // the tick the last retrace wait returned on
-    std::uint64_t presentedTick = noTickYet;  // the tick of the last refresh
-    std::uint64_t pumpedTick = noTickYet;     // the tick of the last fetch of events
+    OncePerTick refreshed;       // the window
+    OncePerTick pumped;          // SDL's events fetched
 
     void raiseCheckFlag() { ::raiseCheckFlag(checkFlag); }
     void throwIfInterrupted() const {
@@ -123,7 +128,7 @@ struct SdlPlatform::State {
     }
     void refresh(DisplaySurface& surface, std::uint64_t tick) {
         window.refresh(surface);
-        presentedTick = tick;
+        refreshed.markDone(tick);
     }
     void pumpEvents();
     // Window events are fetched once a retrace tick, the first time the poll comes after it
@@ -131,8 +136,8 @@ struct SdlPlatform::State {
     // stopped they are fetched at every call.
     void pumpEventsOncePerTick() {
         const std::uint64_t tick = clock.serial();
-        if (tick == pumpedTick && clock.running()) return;
-        pumpedTick = tick;
+        if (pumped.doneOn(tick) && clock.running()) return;
+        pumped.markDone(tick);
         pumpEvents();
     }
     void handleWindowEvent(std::uint8_t what);
@@ -211,7 +216,7 @@ void SdlPlatform::openDisplayWindow(DisplaySurface& surface) {
     if (!s.videoInitialised) {
         // Xlib does not survive an allocation that fails while it connects (it faults), so the
         // room for the display and for the sound's thread after it is made sure of first.
-        if (!addressSpaceHasRoom(threadStackBytes() + roomForTheDisplay)) stopWithError(errors::outOfMemory);
+        if (!addressSpaceHasRoomFor(StepNeedingRoom::TheDisplay)) stopWithError(errors::outOfMemory);
         noteDisplayLoss();
         int started = -1;
         if (!onTheDisplay([&] { started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }))
@@ -248,7 +253,7 @@ bool SdlPlatform::waitForRetrace(DisplaySurface& surface) {
     State& s = *state_;
     s.clock.start(s.checkFlag);
     if (s.clock.waitForTick(s.seenTick) != RetraceClock::Wait::Tick) return false;
-    if (s.presentedTick != s.seenTick) s.refresh(surface, s.seenTick);
+    if (!s.refreshed.doneOn(s.seenTick)) s.refresh(surface, s.seenTick);
     return true;
 }
 
@@ -259,7 +264,7 @@ void SdlPlatform::service(DisplaySurface& surface) {
     s.throwIfInterrupted();
     if (!s.window.isOpen()) return;
     const std::uint64_t tick = s.clock.serial();
-    if (tick != s.presentedTick) s.refresh(surface, tick);
+    if (!s.refreshed.doneOn(tick)) s.refresh(surface, tick);
 }
 
 std::string SdlPlatform::pollKey() {

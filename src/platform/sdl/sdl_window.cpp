@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <source_location>
 #include <string>
 
 #include "display/display_surface.h"
 #include "numeric/error_stop.h"
-#include "numeric/memory_reserve.h"
 #include "platform/platform.h"
 #include "platform/posix/resource_shortage.h"
 #include "platform/sdl/display_loss.h"
@@ -19,17 +19,14 @@ namespace {
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
 constexpr const char* windowTitle = "Ruk";
-constexpr std::size_t roomForARenderer = std::size_t{256} << 20;
 
 // A window or its pixels that SDL could not make: for want of memory or descriptors the error
 // stop's own message, otherwise what SDL said.
 DisplayUnavailable noDisplay(const char* what, const std::string& failure = SDL_GetError(),
                              std::source_location where = std::source_location::current()) {
     stopIfShortOfResources(failure, where);
-    // SDL may load a software renderer for a window (Mesa's, on Wayland), whose libraries take
-    // far more of the address space than the intro itself: under a limit that leaves no room for
-    // them, the window fails in the renderer's words ("EGL not initialized").
-    if (!addressSpaceHasRoom(roomForARenderer)) stopWithError(errors::outOfMemory, where);
+    // Without room for a renderer the window fails in the renderer's words.
+    if (!addressSpaceHasRoomFor(StepNeedingRoom::ARenderer)) stopWithError(errors::outOfMemory, where);
     return DisplayUnavailable(std::string("No display: ") + what + ": " + failure);
 }
 
@@ -79,7 +76,7 @@ void SdlWindow::open() {
     if (!onTheDisplay([&] { drawable = fetchPixels(); })) throw lostDisplay();
     if (!drawable) {
         const std::string failure = SDL_GetError();
-        std::string cause;
+        std::optional<StopCause> cause;
         if (!onTheDisplay([&] { cause = undrawableWindowCause(window_); })) throw lostDisplay();
         close();
         DisplayUnavailable unavailable = noDisplay("cannot draw into the window", failure);
