@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "display/image_block.h"
 #include "effects/starfield_state.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
@@ -87,10 +88,7 @@ void blockPut(benchmark::State& state) {
     std::vector<std::uint8_t> block(imageBlockBytes(width, height));
     RandomGenerator random;
     for (std::uint8_t& byte : block) byte = static_cast<std::uint8_t>(random.nextUniform() * 256.0f);
-    block[0] = static_cast<std::uint8_t>(width & 0xFF);
-    block[1] = static_cast<std::uint8_t>(width >> 8);
-    block[2] = static_cast<std::uint8_t>(height & 0xFF);
-    block[3] = static_cast<std::uint8_t>(height >> 8);
+    image_block::writeHeader(block, {width, height});
     auto surface = std::make_unique<DisplaySurface>();
     surface->open();
     for (auto _ : state) {

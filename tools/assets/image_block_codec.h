@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/image_block.h"
 #include "indexed_image.h"
 
 constexpr int highestAttribute = 15;
