@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "display/image_block.h"
 #include "effects/starfield.h"
 #include "intro/runtime.h"
 #include "numeric/numeric_conventions.h"
@@ -77,6 +78,29 @@ void fullSurfaceFloodFill(benchmark::State& state) {
     }
 }
 BENCHMARK(fullSurfaceFloodFill)->Unit(benchmark::kMicrosecond);
+
+// Image blocks put as the intro puts them: the picture whole (its widest block, 240 x 280 pixels)
+// and a credit line of 20 glyphs of 16 x 16, each put `count` times, with bits of every plane set.
+void blockPut(benchmark::State& state) {
+    const auto width = static_cast<std::uint16_t>(state.range(0));
+    const auto height = static_cast<std::uint16_t>(state.range(1));
+    const auto count = static_cast<int>(state.range(2));
+    std::vector<std::uint8_t> block(imageBlockBytes(width, height));
+    RandomGenerator random;
+    for (std::uint8_t& byte : block) byte = static_cast<std::uint8_t>(random.nextUniform() * 256.0f);
+    image_block::writeHeader(block, {width, height});
+    auto surface = std::make_unique<DisplaySurface>();
+    surface->open();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const auto x = static_cast<std::int16_t>(200 + i * width % 240);
+            surface->putBlock(PointI{x, 100}, block, PutAction::Copy);
+        }
+        benchmark::DoNotOptimize(surface->attributes().data());
+    }
+    state.SetItemsProcessed(state.iterations() * width * height * count);
+}
+BENCHMARK(blockPut)->Args({240, 280, 1})->Args({16, 16, 20})->Unit(benchmark::kMicrosecond);
 
 // A star frame and its way into a window of 1024 x 768 (scale 1) or 1600 x 1200 (scale 2).
 struct WindowedStarScene {

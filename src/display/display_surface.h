@@ -142,7 +142,3 @@ inline std::int16_t DisplaySurface::getPixel(std::int16_t x, std::int16_t y,
                                              std::source_location where) const {
     return pixelAt(resolve(PointI{x, y}, where));
 }
-
-// The bytes of an image block of width x height pixels: its 4-byte header (width, height) and,
-// for each row, four plane rows of (width + 7) / 8 bytes.
-std::size_t imageBlockBytes(int width, int height);

@@ -7,6 +7,7 @@
 
 #include "asset_error.h"
 #include "display/display_surface.h"
+#include "display/image_block.h"
 #include "display/memory_image_file.h"
 #include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
@@ -72,8 +73,7 @@ std::string kindOf(const std::filesystem::path& file) {
         wholeIn(count, 1.0f, static_cast<float>(BitmapFont::maxElements)))
         return "a font file (" + number(count) + " glyphs of " +
                size(static_cast<int>(width) + 1, static_cast<int>(height) + 1) + ")";
-    const int blockWidth = byte_order::readLe16(data, 0);
-    const int blockHeight = byte_order::readLe16(data, 2);
+    const auto [blockWidth, blockHeight] = image_block::sizeOf(data);
     if (blockWidth >= 1 && blockHeight >= 1 && dataLength == imageBlockBytes(blockWidth, blockHeight))
         return "a picture file (a " + size(blockWidth, blockHeight) + " picture)";
     return "";

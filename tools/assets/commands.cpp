@@ -66,7 +66,7 @@ void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
     // buffer says why.
     if (const auto problem = pictureShapeProblem(image.width, image.height))
         throw AssetError(describeProblem(name, withAdvice(*problem, "make it smaller")));
-    if (imageBlockSize(image.width, image.height) > longestMemoryImageData) {
+    if (imageBlockBytes(image.width, image.height) > longestMemoryImageData) {
         if (const auto problem = pictureBufferProblem(image.width, image.height))
             throw AssetError(describeProblem(name, withAdvice(*problem, fewerRowsAdvice(image.width))));
     }

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "display/display_surface.h"
+#include "display/image_block.h"
 #include "effects/scene_constants.h"
 #include "image_block_codec.h"
-#include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
 #include "text/bitmap_font.h"
 #include "text/credits_table.h"
@@ -26,7 +26,6 @@ using namespace problem_text;
 
 constexpr int letterCount = 26;
 constexpr int longestCreditLine = 20;
-constexpr int blockHeaderBytes = 4;
 constexpr int creditBandRows = creditBandBottom - static_cast<int>(creditLineTop) + 1;
 
 std::string letter(int k) { return std::string(1, static_cast<char>('A' + k - 1)); }
@@ -140,9 +139,8 @@ private:
         } catch (const ErrorStop&) {
             return;  // the header's values already stopped the credits
         }
-        if (block.size() < blockHeaderBytes) return;
-        const int width = byte_order::readLe16(block, 0);
-        const int height = byte_order::readLe16(block, 2);
+        if (block.size() < image_block::headerBytes) return;
+        const auto [width, height] = image_block::sizeOf(block);
         if (!widthReported_ && !drawsLine(offScreen_, std::string(longestCreditLine, letter(k)[0]))) {
             widthReported_ = true;
             stopping_.push_back(verdict_.problems.size());

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "display/display_surface.h"
+#include "display/image_block.h"
 #include "display/picture_step.h"
-#include "numeric/byte_order.h"
 #include "numeric/error_stop.h"
 
 namespace {
@@ -32,9 +32,8 @@ namespace {
 
 // The block's header in a buffer of `room` bytes, put as the intro puts it.
 std::optional<AssetProblem> putProblem(int width, int height, std::size_t room) {
-    std::vector<std::uint8_t> buffer(std::max<std::size_t>(room, 4), 0);
-    byte_order::writeLe16(buffer, 0, static_cast<std::uint16_t>(width));
-    byte_order::writeLe16(buffer, 2, static_cast<std::uint16_t>(height));
+    std::vector<std::uint8_t> buffer(std::max(room, image_block::headerBytes), 0);
+    image_block::writeHeader(buffer, {width, height});
     const auto surface = std::make_unique<DisplaySurface>();
     try {
         surface->putBlock(picturePosition, buffer, PutAction::Copy);
@@ -71,8 +70,7 @@ PictureVerdict checkPictureFile(const std::filesystem::path& file) {
     } catch (const ErrorStop& stop) {
         return {{}, pictureProblem(stop)};
     }
-    const int width = byte_order::readLe16(buffer, 0);
-    const int height = byte_order::readLe16(buffer, 2);
+    const auto [width, height] = image_block::sizeOf(buffer);
     IndexedImage picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
