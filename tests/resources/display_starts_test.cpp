@@ -23,8 +23,8 @@ namespace {
 
 // Per test process; the four processes of the suite below make 320 starts.
 constexpr int startsPerServer = 80;
-// Intros on one server at once; with the window's seeker, the PROCESSORS of these tests
-// (CMakeLists.txt).
+// Intros on one server at once; they and the window's seeker keep a little more than one
+// processor busy, which the PROCESSORS of these tests count (CMakeLists.txt).
 constexpr unsigned startsAtOnce = 2;
 constexpr auto startDeadline = 30s;
 

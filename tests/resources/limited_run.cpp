@@ -100,8 +100,9 @@ RunResult runLimited(const LimitedRun& run, std::chrono::milliseconds deadline) 
     return result;
 }
 
-// `atOnce` is at most the PROCESSORS its tests declare to ctest (CMakeLists.txt), so that a
-// parallel run of the whole suite leaves the other tests their share of the machine.
+// The programs under a limit mostly wait: on their clocks in the scenes, or for the error stop's
+// report. `atOnce` of them keep less than one processor busy; the PROCESSORS their tests declare to
+// ctest (CMakeLists.txt) count what they use, not how many run.
 std::vector<RunResult> runAllLimited(const std::vector<LimitedRun>& runs, std::chrono::milliseconds deadline,
                                      unsigned atOnce) {
     std::vector<RunResult> results(runs.size());
