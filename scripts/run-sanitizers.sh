@@ -51,13 +51,18 @@ run_asan() {
   local asan="abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   configure "$build" address,undefined
   cmake --build "$build" --parallel "$jobs" || return 1
-  local status=0
+  # The two sets of tests at once: they are disjoint, and those on a server mostly wait on it.
   (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
     ASAN_OPTIONS="detect_leaks=1:$asan" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$x_server_tests|$not_sanitized") || status=1
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$x_server_tests|$not_sanitized") &
+  local leak_checked=$!
   (cd "$build" && export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" &&
     ASAN_OPTIONS="detect_leaks=0:$asan" \
-      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$x_server_tests") || status=1
+      ctest --output-on-failure --parallel "$jobs" --timeout 900 -R "$x_server_tests") &
+  local on_servers=$!
+  local status=0
+  wait "$leak_checked" || status=1
+  wait "$on_servers" || status=1
   return "$status"
 }
 
