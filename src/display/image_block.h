@@ -62,7 +62,7 @@ inline std::uint8_t attributeAt(const std::uint8_t* row, std::size_t planeRowByt
     unsigned attribute = 0;
     for (int plane = 0; plane < planeCount; ++plane) {
         const BitPlace place = bitOf(planeRowBytes, x, plane);
-        attribute |= ((row[place.byte] >> place.bit) & 1u) << plane;
+        attribute |= ((static_cast<unsigned>(row[place.byte]) >> place.bit) & 1u) << plane;
     }
     return static_cast<std::uint8_t>(attribute);
 }
@@ -72,8 +72,8 @@ inline std::uint8_t attributeAt(const std::uint8_t* row, std::size_t planeRowByt
 inline void setAttribute(std::uint8_t* row, std::size_t planeRowBytes, int x, std::uint8_t attribute) {
     for (int plane = 0; plane < planeCount; ++plane) {
         const BitPlace place = bitOf(planeRowBytes, x, plane);
-        row[place.byte] =
-            static_cast<std::uint8_t>(row[place.byte] | (((attribute >> plane) & 1u) << place.bit));
+        row[place.byte] = static_cast<std::uint8_t>(
+            row[place.byte] | (((static_cast<unsigned>(attribute) >> plane) & 1u) << place.bit));
     }
 }
 
