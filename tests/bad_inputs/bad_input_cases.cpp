@@ -1,12 +1,11 @@
 #include "bad_input_cases.h"
 
 #include <chrono>
-#include <cstring>
 #include <limits>
 
 #include <unistd.h>
 
-#include "support/memory_image_bytes.h"
+#include "support/layout_reference.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -18,9 +17,7 @@ namespace {
 
 // ---- Building the files -------------------------------------------------------------------
 
-constexpr std::size_t headerSize = memoryImageHeaderSize;
-// The font's glyph blocks: w 7 and h 15 make 68 elements per glyph (4 header bytes, 16 rows).
-constexpr std::size_t fontElementsPerGlyph = 68;
+constexpr std::size_t headerSize = reference::memoryImageHeaderSize;
 
 Bytes firstBytes(Bytes bytes, std::size_t count) {
     bytes.resize(count);
@@ -32,22 +29,19 @@ Bytes withFirstByte(Bytes bytes, unsigned char value) {
     return bytes;
 }
 
-// Font element k (from 1) of a font file, as a little-endian single.
-Bytes withFontElement(Bytes font, std::size_t element, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (std::size_t i = 0; i < 4; ++i)
-        font.at(headerSize + 4 * (element - 1) + i) = static_cast<unsigned char>(bits >> (8 * i));
+// Font element k (from 1) of a font file set to value.
+Bytes withFontElement(Bytes font, int element, float value) {
+    reference::putLeFloat(font, headerSize + reference::elementOffset(element), value);
     return font;
 }
 
 // Our font cut to its first glyphCount glyphs, with a header that says so.
-Bytes fontOfGlyphs(std::size_t glyphCount) {
-    const Bytes whole = builtDataFile(introfolder::font);
-    const std::size_t elements = glyphCount * fontElementsPerGlyph + 4;
-    const Bytes data(whole.begin() + headerSize,
-                     whole.begin() + static_cast<std::ptrdiff_t>(headerSize + 4 * elements));
-    return withFontElement(memoryImage(data), 3, static_cast<float>(glyphCount));
+Bytes fontOfGlyphs(int glyphCount) {
+    Bytes data = reference::memoryImageData(builtDataFile(introfolder::font));
+    // Elements 1 to count * stride + 4 of our glyphs, 7 wide and 15 high, four bytes each.
+    data.resize(4 * static_cast<std::size_t>(glyphCount * reference::glyphStride(7, 15) + 4));
+    reference::putLeFloat(data, reference::elementOffset(3), static_cast<float>(glyphCount));
+    return reference::memoryImage(data);
 }
 
 Bytes font() { return builtDataFile(introfolder::font); }
@@ -99,7 +93,7 @@ std::vector<BadInput> fontCases() {
     return {
         {"FontMissing", r, removing(font), fileNotFound, "no such file"},
         {"FontEmpty", r, writing(font, [] { return Bytes{}; }), badFileMode, "is empty"},
-        {"FontOneByte", r, writing(font, [] { return Bytes{0xFD}; }), badFileMode,
+        {"FontOneByte", r, writing(font, [] { return Bytes{reference::memoryImageIdentifier}; }), badFileMode,
          "ends inside its 7-byte header"},
         {"FontWrongIdentifier", r, writing(font, [] { return withFirstByte(::font(), 0xFE); }), badFileMode,
          "is not a memory-image file"},
@@ -108,7 +102,7 @@ std::vector<BadInput> fontCases() {
         {"FontLengthPastTheEnd", r, writing(font, [] { return firstBytes(::font(), ::font().size() - 100); }),
          badFileMode, "ends before the "},
         // The first load goes into 60000 bytes: a longer file is refused before anything is written.
-        {"FontLengthPastTheBuffer", r, writing(font, [] { return memoryImage(Bytes(60004, 0)); }),
+        {"FontLengthPastTheBuffer", r, writing(font, [] { return reference::memoryImage(Bytes(60004, 0)); }),
          badFileMode, "says it holds 60004 bytes, more than the 60000 the intro reads it into"},
         // The second load goes into the array its header sizes: one glyph's worth.
         {"FontLongerThanItsHeaderSays", r, writing(font, [] { return withFontElement(::font(), 3, 1.0f); }),
@@ -136,7 +130,7 @@ std::vector<BadInput> fontCases() {
          "holds 12 glyphs, but the credits need all 26 letters A to Z"},
         // No data at all: the header reads as zeros, a font without glyphs, and the first letter
         // drawn lies outside it.
-        {"FontOfZeroLength", r, writing(font, [] { return memoryImage(Bytes{}); }), illegalCall,
+        {"FontOfZeroLength", r, writing(font, [] { return reference::memoryImage(Bytes{}); }), illegalCall,
          "holds 0 glyphs, but the credits need all 26 letters A to Z"},
         {"FontIsADirectory", r, directoryFor(font), accessError, "is a folder, not a file"},
         {"FontUnreadable", r, unreadable(font), accessError, "this user may not read it", true},
@@ -197,13 +191,14 @@ std::vector<BadInput> pictureCases() {
     using introfolder::picture;
     const Runner r = Runner::Capture;
     const auto block = [](std::uint16_t w, std::uint16_t h, std::size_t data) {
-        return writing(introfolder::picture, [w, h, data] { return memoryImage(imageBlock(w, h, data)); });
+        return writing(introfolder::picture,
+                       [w, h, data] { return reference::memoryImage(reference::blockOfZeros(w, h, data)); });
     };
     return {
         {"PictureMissing", r, removing(picture), fileNotFound, "no such file"},
         {"PictureEmpty", r, writing(picture, [] { return Bytes{}; }), badFileMode, "is empty"},
-        {"PictureOneByte", r, writing(picture, [] { return Bytes{0xFD}; }), badFileMode,
-         "ends inside its 7-byte header"},
+        {"PictureOneByte", r, writing(picture, [] { return Bytes{reference::memoryImageIdentifier}; }),
+         badFileMode, "ends inside its 7-byte header"},
         {"PictureWrongIdentifier", r, writing(picture, [] { return withFirstByte(::picture(), 0xFE); }),
          badFileMode, "is not a memory-image file"},
         {"PictureHeaderOnly", r, writing(picture, [] { return firstBytes(::picture(), headerSize); }),
@@ -219,9 +214,9 @@ std::vector<BadInput> pictureCases() {
         {"PictureHeight0", r, block(10, 0, 0), illegalCall,
          "holds a picture of 10 x 0 pixels, which is empty"},
         // At (200, 100) the surface takes at most 440 columns and 380 rows.
-        {"PictureTooWide", r, block(441, 1, planeBytes(441, 1)), illegalCall,
+        {"PictureTooWide", r, block(441, 1, reference::planeBytes(441, 1)), illegalCall,
          "holds a picture 441 pixels wide, too wide: at column 200 the screen takes at most 440"},
-        {"PictureTooHigh", r, block(8, 381, planeBytes(8, 381)), illegalCall,
+        {"PictureTooHigh", r, block(8, 381, reference::planeBytes(8, 381)), illegalCall,
          "holds a picture 381 rows high, too high: at row 100 the screen takes at most 380"},
         // 440 x 380 fits the surface, but its 83604 bytes are more than the buffer holds.
         {"PictureLargerThanTheBuffer", r, block(440, 380, 0), illegalCall,

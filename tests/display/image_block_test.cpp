@@ -6,29 +6,11 @@
 
 #include "display/display_surface.h"
 #include "support/error_matchers.h"
+#include "support/layout_reference.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A block header followed by the given plane rows (each already B bytes long).
-Bytes block(std::uint16_t width, std::uint16_t height, const Bytes& planeRows = {}) {
-    Bytes bytes{static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
-                static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
-    bytes.insert(bytes.end(), planeRows.begin(), planeRows.end());
-    return bytes;
-}
-
-// A block of one attribute everywhere.
-Bytes solidBlock(std::uint16_t width, std::uint16_t height, std::uint8_t attribute) {
-    const std::size_t bytesPerPlaneRow = (width + 7u) / 8u;
-    Bytes rows;
-    for (int r = 0; r < height; ++r)
-        for (int plane = 0; plane < 4; ++plane)
-            rows.insert(rows.end(), bytesPerPlaneRow,
-                        ((attribute >> plane) & 1) != 0 ? std::uint8_t{0xFF} : std::uint8_t{0});
-    return block(width, height, rows);
-}
 
 class ImageBlockTest : public ::testing::Test {
 protected:
@@ -44,7 +26,8 @@ protected:
 };
 
 TEST_F(ImageBlockTest, ActionsCombineWholeAttributes) {
-    const Bytes five = block(1, 1, {0x80, 0x00, 0x80, 0x00});  // planes 0 and 2: attribute 5
+    const Bytes five =
+        reference::blockWithData(1, 1, {0x80, 0x00, 0x80, 0x00});  // planes 0 and 2: attribute 5
     const struct {
         PutAction action;
         std::int16_t before;
@@ -71,7 +54,7 @@ TEST_F(ImageBlockTest, ActionsCombineWholeAttributes) {
 
 TEST_F(ImageBlockTest, PlanesAndRowsComeInOrder) {
     // Row 0: pixels 1, 2; row 1: pixels 4, 8.
-    const Bytes bytes = block(2, 2, {0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x40});
+    const Bytes bytes = reference::blockWithData(2, 2, {0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x40});
     surface.putBlock(PointI{5, 7}, bytes, PutAction::Copy);
     EXPECT_EQ(surface.attributeAt(5, 7), 1);
     EXPECT_EQ(surface.attributeAt(6, 7), 2);
@@ -79,11 +62,28 @@ TEST_F(ImageBlockTest, PlanesAndRowsComeInOrder) {
     EXPECT_EQ(surface.attributeAt(6, 8), 8);
 }
 
+// Every attribute at every bit of a byte, in rows of one, two and three bytes a plane.
+TEST_F(ImageBlockTest, PutsEachPixelAsTheLayoutSays) {
+    for (const int width : {5, 9, 17}) {
+        const int height = 3;
+        Bytes attributes;
+        for (int i = 0; i < width * height; ++i)
+            attributes.push_back(static_cast<std::uint8_t>((i * 7 + i / 3) % 16));
+        surface.clear();
+        surface.putBlock(PointI{3, 5}, reference::imageBlock(width, height, attributes), PutAction::Copy);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(surface.attributeAt(3 + x, 5 + y),
+                          attributes[static_cast<std::size_t>(y * width + x)])
+                    << width << " wide, at " << x << "," << y;
+    }
+}
+
 TEST_F(ImageBlockTest, NinePixelsWideUsesTwoBytesAndOnlyTheTopBitOfTheSecond) {
     surface.fillBox(PointI{0, 0}, PointI{20, 1}, 3);
     // Row 0 sets only pixel 8 in plane 0, with the spare bits of its second byte set; row 1 is
     // all ones in every plane.
-    const Bytes bytes = block(
+    const Bytes bytes = reference::blockWithData(
         9, 2,
         {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     surface.putBlock(PointI{0, 0}, bytes, PutAction::Copy);
@@ -96,19 +96,19 @@ TEST_F(ImageBlockTest, NinePixelsWideUsesTwoBytesAndOnlyTheTopBitOfTheSecond) {
 
 TEST_F(ImageBlockTest, CopyOverwritesWithZeros) {
     surface.fillBox(PointI{0, 0}, PointI{639, 479}, 9);
-    surface.putBlock(PointI{10, 10}, solidBlock(3, 4, 0), PutAction::Copy);
+    surface.putBlock(PointI{10, 10}, reference::solidBlock(3, 4, 0), PutAction::Copy);
     EXPECT_EQ(countOf(0), 12);
     EXPECT_EQ(surface.attributeAt(12, 13), 0);
     EXPECT_EQ(surface.attributeAt(13, 13), 9);
 }
 
 TEST_F(ImageBlockTest, RealPointsRoundToPixels) {
-    surface.putBlock(PointF{2.5f, 3.5f}, solidBlock(1, 1, 6), PutAction::Copy);
+    surface.putBlock(PointF{2.5f, 3.5f}, reference::solidBlock(1, 1, 6), PutAction::Copy);
     EXPECT_EQ(surface.attributeAt(2, 4), 6);
 }
 
 TEST_F(ImageBlockTest, FitCheckAcceptsBlocksWhollyOnTheSurface) {
-    const Bytes tenByTen = solidBlock(10, 10, 7);
+    const Bytes tenByTen = reference::solidBlock(10, 10, 7);
     for (const PointI at : {PointI{630, 0}, PointI{0, 470}, PointI{630, 470}, PointI{0, 0}}) {
         surface.clear();
         surface.putBlock(at, tenByTen, PutAction::Copy);
@@ -118,11 +118,11 @@ TEST_F(ImageBlockTest, FitCheckAcceptsBlocksWhollyOnTheSurface) {
 }
 
 TEST_F(ImageBlockTest, RefusesWithoutDrawing) {
-    const Bytes tenByTen = solidBlock(10, 10, 7);
-    const Bytes wide = solidBlock(641, 1, 7);
-    const Bytes zeroWidth = block(0, 5);
-    const Bytes zeroHeight = block(5, 0);
-    const Bytes headerOnly = block(10, 10);
+    const Bytes tenByTen = reference::solidBlock(10, 10, 7);
+    const Bytes wide = reference::solidBlock(641, 1, 7);
+    const Bytes zeroWidth = reference::blockWithData(0, 5, {});
+    const Bytes zeroHeight = reference::blockWithData(5, 0, {});
+    const Bytes headerOnly = reference::blockWithData(10, 10, {});
     const Bytes shortHeader{1, 0, 1};
     const struct {
         PointI at;
@@ -151,7 +151,7 @@ TEST_F(ImageBlockTest, RefusesWithoutDrawing) {
 
 TEST_F(ImageBlockTest, BlockMayStartInsideALargerBuffer) {
     Bytes buffer(6, 0xEE);
-    const Bytes one = solidBlock(1, 1, 13);
+    const Bytes one = reference::solidBlock(1, 1, 13);
     buffer.insert(buffer.end(), one.begin(), one.end());
     surface.putBlock(PointI{1, 1}, std::span(buffer).subspan(6), PutAction::Copy);
     EXPECT_EQ(surface.attributeAt(1, 1), 13);
@@ -159,7 +159,7 @@ TEST_F(ImageBlockTest, BlockMayStartInsideALargerBuffer) {
 
 TEST_F(ImageBlockTest, MarksTheBlockChanged) {
     surface.changes().takeTiles();
-    surface.putBlock(PointI{200, 100}, solidBlock(20, 3, 1), PutAction::Copy);
+    surface.putBlock(PointI{200, 100}, reference::solidBlock(20, 3, 1), PutAction::Copy);
     const ChangedSpans tiles = surface.changes().takeTiles();
     // Columns 200..219 are spans 12 and 13, on rows 100..102 only.
     for (int y = 99; y <= 103; ++y) {

@@ -13,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/error_matchers.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -21,16 +22,16 @@ using Bytes = std::vector<unsigned char>;
 constexpr unsigned char untouched = 0xAA;
 
 // A header with the given identifier and words, then dataBytes bytes counting up from 1.
-Bytes imageFile(std::uint16_t length, std::size_t dataBytes, unsigned char identifier = 0xFD,
-                std::uint16_t segment = 0xA000, std::uint16_t offset = 0) {
-    Bytes bytes{identifier,
-                static_cast<unsigned char>(segment & 0xFF),
-                static_cast<unsigned char>(segment >> 8),
-                static_cast<unsigned char>(offset & 0xFF),
-                static_cast<unsigned char>(offset >> 8),
-                static_cast<unsigned char>(length & 0xFF),
-                static_cast<unsigned char>(length >> 8)};
+Bytes imageFile(std::uint16_t length, std::size_t dataBytes,
+                unsigned char identifier = reference::memoryImageIdentifier, std::uint16_t segment = 0xA000,
+                std::uint16_t offset = 0) {
+    Bytes bytes = reference::memoryImageHeader(length, identifier, segment, offset);
     for (std::size_t i = 0; i < dataBytes; ++i) bytes.push_back(static_cast<unsigned char>(i + 1));
+    return bytes;
+}
+
+Bytes withoutLastByte(Bytes bytes) {
+    bytes.pop_back();
     return bytes;
 }
 
@@ -68,7 +69,8 @@ TEST_F(MemoryImageFileTest, LoadsLengthBytesWhateverTheSegmentAndOffsetSay) {
     } cases[] = {{10, 25, 0xA000, 0}, {10, 10, 0xFFFF, 0xFFFF}, {40, 40, 0, 0x1234}, {0, 3, 1, 2}};
     for (const auto& c : cases) {
         std::fill(destination.begin(), destination.end(), untouched);
-        directory.write("image.bin", imageFile(c.length, c.dataBytes, 0xFD, c.segment, c.offset));
+        directory.write("image.bin", imageFile(c.length, c.dataBytes, reference::memoryImageIdentifier,
+                                               c.segment, c.offset));
         MemoryImageFile::load("image.bin", destination);
         EXPECT_TRUE(holdsData(c.length)) << c.length;
     }
@@ -82,7 +84,7 @@ TEST_F(MemoryImageFileTest, RefusesMalformedFilesAndClosesThem) {
     } cases[] = {
         {"identifier FEh", imageFile(10, 25, 0xFE), 0},
         {"empty file", {}, 0},
-        {"six header bytes", Bytes{0xFD, 0, 0xA0, 0, 0, 10}, 0},
+        {"six header bytes", withoutLastByte(reference::memoryImageHeader(10)), 0},
         {"six of ten data bytes", imageFile(10, 6), 6},
         {"no data", imageFile(1, 0), 0},
         {"length beyond the destination", imageFile(41, 41), 0},

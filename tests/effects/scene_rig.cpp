@@ -1,6 +1,8 @@
 #include "scene_rig.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "support/layout_reference.h"
 
 namespace {
 
@@ -11,35 +13,12 @@ VirtualPlatformOptions optionsWith(std::vector<std::int64_t> keyTicks) {
     return options;
 }
 
-void putFloat(std::span<std::uint8_t> bytes, std::size_t offset, float value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
 }  // namespace
 
 void installSolidFont(BitmapFont& font) {
-    constexpr float width = 7.0f;
-    constexpr float height = 15.0f;
-    constexpr float count = 26.0f;
-    const float stride = glyphStride(width, height);
-    font.reallocate(fontUpperBound(count, stride));
-    std::span<std::uint8_t> bytes = font.storage();
-    putFloat(bytes, 0, width);
-    putFloat(bytes, 4, height);
-    putFloat(bytes, 8, count);
-    for (int glyph = 1; glyph <= 26; ++glyph) {
-        // Elements are numbered from 1, four bytes each.
-        auto at = static_cast<std::size_t>((glyphStartElement(static_cast<float>(glyph), stride) - 1) * 4);
-        const std::uint8_t header[4] = {8, 0, 16, 0};
-        std::memcpy(bytes.data() + at, header, sizeof header);
-        at += sizeof header;
-        for (int row = 0; row < 16; ++row) {
-            // Planes 0 and 3 set: attribute 9.
-            const std::uint8_t planes[4] = {0xFF, 0x00, 0x00, 0xFF};
-            std::memcpy(bytes.data() + at, planes, sizeof planes);
-            at += sizeof planes;
-        }
-    }
+    const reference::FontData data = reference::FontData::solidGlyphs(7, 15, 26, glyphAttribute);
+    font.reallocate(static_cast<int>(data.bytes().size() / 4));
+    std::ranges::copy(data.bytes(), font.storage().begin());
 }
 
 SceneRig::SceneRig(std::int16_t count, std::vector<std::int64_t> keyTicks)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,7 @@
 #include "intro/intro_sequence.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/built_files.h"
-#include "support/memory_image_bytes.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 #include "support/text_pattern.h"
 
@@ -29,8 +28,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 namespace {
-
-constexpr std::size_t fileHeaderSize = memoryImageHeaderSize;
 
 // The virtual platform, with a display that cannot be opened, or an allocation that fails as a
 // given retrace tick begins.
@@ -57,29 +54,20 @@ private:
 
 Bytes builtFile(const char* name) { return builtDataFile(name); }
 
-float fontElement(const Bytes& font, std::size_t element) {
-    float value = 0;
-    std::memcpy(&value, &font.at(fileHeaderSize + 4 * (element - 1)), sizeof value);
-    return value;
-}
-
 // Our font with every glyph's block 641 pixels wide: no glyph fits the surface anywhere.
 Bytes fontOfTooWideGlyphs() {
-    Bytes font = builtFile("obli.fnt");
-    const auto width = fontElement(font, 1);
-    const auto height = fontElement(font, 2);
-    const auto count = static_cast<std::size_t>(fontElement(font, 3));
-    const auto stride = static_cast<std::size_t>(std::floor((width + 8) / 8) * (height + 1) * 4 + 4);
-    for (std::size_t k = 1; k <= count; ++k) {
-        const std::size_t at = fileHeaderSize + 4 * ((k - 1) * stride + 3);
-        font.at(at) = 641 & 0xFF;
-        font.at(at + 1) = 641 >> 8;
-    }
-    return font;
+    Bytes font = reference::memoryImageData(builtFile("obli.fnt"));
+    const auto element = [&font](int k) { return reference::leFloatAt(font, reference::elementOffset(k)); };
+    const int stride = reference::glyphStride(static_cast<int>(element(1)), static_cast<int>(element(2)));
+    for (int k = 1; k <= static_cast<int>(element(3)); ++k)
+        reference::putLe16(font, reference::glyphOffset(k, stride), 641);
+    return reference::memoryImage(font);
 }
 
 // A picture of one row, 441 pixels wide: one column more than the surface has right of x 200.
-Bytes pictureTooWide() { return memoryImage(imageBlock(441, 1, planeBytes(441, 1))); }
+Bytes pictureTooWide() {
+    return reference::memoryImage(reference::blockOfZeros(441, 1, reference::planeBytes(441, 1)));
+}
 
 struct FailingStep {
     const char* name;
@@ -95,7 +83,8 @@ const FailingStep failingSteps[] = {
      "No display: set DISPLAY, or SDL_VIDEODRIVER", true},
     {"FontMissing", "loading the font", [](TemporaryDirectory& dir) { fs::remove(dir / "obli.fnt"); },
      "File not found"},
-    {"FontTruncated", "loading the font", [](TemporaryDirectory& dir) { dir.write("obli.fnt", Bytes{0xFD}); },
+    {"FontTruncated", "loading the font",
+     [](TemporaryDirectory& dir) { dir.write("obli.fnt", Bytes{reference::memoryImageIdentifier}); },
      "Bad file mode"},
     {"GlyphTooWide", "putting a glyph",
      [](TemporaryDirectory& dir) { dir.write("obli.fnt", fontOfTooWideGlyphs()); }, "Illegal function call"},
@@ -104,7 +93,7 @@ const FailingStep failingSteps[] = {
      "File not found"},
     {"PictureTruncated", "loading the picture",
      [](TemporaryDirectory& dir) {
-         dir.write("mermer.bsv", Bytes{0xFD, 0, 0});
+         dir.write("mermer.bsv", Bytes{reference::memoryImageIdentifier, 0, 0});
      },
      "Bad file mode"},
     {"PictureTooWide", "putting the picture",

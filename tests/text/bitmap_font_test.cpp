@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "support/error_matchers.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 #include "text/font_file_builder.h"
 
@@ -91,7 +92,7 @@ protected:
 };
 
 TEST_F(FontLoading, ReplacesThePlaceholderByTheFileSizedFromItsHeader) {
-    const FontData data = letterFont(7, 15);
+    const reference::FontData data = letterFont(7, 15);
     font = loadFont(writeFontFile(directory, data.bytes()));
     EXPECT_EQ(font.lowerBound(), 1);
     EXPECT_EQ(font.upperBound(), 1772);
@@ -108,7 +109,7 @@ TEST_F(FontLoading, ReplacesThePlaceholderByTheFileSizedFromItsHeader) {
 TEST_F(FontLoading, ZeroesWhatTheFileDoesNotCoverAndDiscardsTheEarlierFont) {
     font = loadFont(writeFontFile(directory, letterFont(8, 15).bytes(), "big.fnt"));
     // Only the header is in the file, yet it asks for 26 glyphs of stride 68.
-    font = loadFont(writeFontFile(directory, FontData(7.0f, 15.0f, 26.0f, 3).bytes()));
+    font = loadFont(writeFontFile(directory, reference::FontData(7.0f, 15.0f, 26.0f, 3).bytes()));
     EXPECT_EQ(font.upperBound(), 1772);
     EXPECT_EQ(font.glyphWidth(), 7.0f);
     const auto afterHeader = font.storage().subspan(12);
@@ -133,35 +134,36 @@ TEST_F(FontLoading, RefusesHeadersWhoseArrayIsOutOfRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.count);
-        const auto name = writeFontFile(directory, FontData(c.width, c.height, c.count, 3).bytes());
+        const auto name =
+            writeFontFile(directory, reference::FontData(c.width, c.height, c.count, 3).bytes());
         EXPECT_ERROR_STOP(loadFont(name), c.message);
     }
 }
 
 TEST_F(FontLoading, AcceptsTheLargestArray) {
-    font = loadFont(writeFontFile(directory, FontData(0.0f, 0.0f, 2047.5f, 3).bytes()));
+    font = loadFont(writeFontFile(directory, reference::FontData(0.0f, 0.0f, 2047.5f, 3).bytes()));
     EXPECT_EQ(font.upperBound(), 16384);
 }
 
 TEST_F(FontLoading, RefusesDataLongerThanTheTemporary) {
     // 221 glyphs of stride 68 make an array of 15032 elements, larger than the temporary's 15000.
-    font = loadFont(writeFontFile(directory, FontData(7.0f, 15.0f, 221.0f, 15000).bytes()));
+    font = loadFont(writeFontFile(directory, reference::FontData(7.0f, 15.0f, 221.0f, 15000).bytes()));
     EXPECT_EQ(font.upperBound(), 15032);
-    const auto name = writeFontFile(directory, FontData(7.0f, 15.0f, 221.0f, 15001).bytes());
+    const auto name = writeFontFile(directory, reference::FontData(7.0f, 15.0f, 221.0f, 15001).bytes());
     EXPECT_ERROR_STOP(loadFont(name), "Bad file mode");
 }
 
 TEST_F(FontLoading, RefusesDataLongerThanTheArrayItsHeaderAsksFor) {
     // One glyph of stride 68: elements 1..72, 288 bytes.
-    font = loadFont(writeFontFile(directory, FontData(7.0f, 15.0f, 1.0f, 72).bytes()));
+    font = loadFont(writeFontFile(directory, reference::FontData(7.0f, 15.0f, 1.0f, 72).bytes()));
     EXPECT_EQ(font.upperBound(), 72);
-    const auto name = writeFontFile(directory, FontData(7.0f, 15.0f, 1.0f, 73).bytes());
+    const auto name = writeFontFile(directory, reference::FontData(7.0f, 15.0f, 1.0f, 73).bytes());
     EXPECT_ERROR_STOP(loadFont(name), "Bad file mode");
 }
 
 TEST_F(FontLoading, FailsAsTheMemoryImageLoadFails) {
     EXPECT_ERROR_STOP(loadFont((directory / "obli.fnt").string()), "File not found");
-    std::vector<unsigned char> wrongIdentifier = memoryImage(letterFont(7, 15).bytes());
+    std::vector<unsigned char> wrongIdentifier = reference::memoryImage(letterFont(7, 15).bytes());
     wrongIdentifier[0] = 0xFE;
     directory.write("obli.fnt", wrongIdentifier);
     EXPECT_ERROR_STOP(loadFont((directory / "obli.fnt").string()), "Bad file mode");

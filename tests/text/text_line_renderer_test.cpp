@@ -19,7 +19,7 @@ using Marks = std::vector<std::pair<int, int>>;
 
 class TextDrawing : public ::testing::Test {
 protected:
-    void useFont(const FontData& data) { font = loadFont(writeFontFile(directory, data.bytes())); }
+    void useFont(const reference::FontData& data) { font = loadFont(writeFontFile(directory, data.bytes())); }
 
     void paintBackground() {
         surface.fillBox(PointI{0, 0}, PointI{639, 479}, background);
@@ -127,7 +127,7 @@ TEST_F(TextDrawing, CharactersOtherThanLettersAndSpacesDrawNothing) {
 TEST_F(TextDrawing, ALetterTheFontHasNoGlyphForStops) {
     // Two glyphs of stride 68: elements 1..140. Glyph 3 would start at the last element, which
     // holds no block; glyph 26 would start far outside the array.
-    FontData twoGlyphs(7.0f, 15.0f, 2.0f, 140);
+    reference::FontData twoGlyphs(7.0f, 15.0f, 2.0f, 140);
     twoGlyphs.putSolidBlock(4, 8, 16, 1);
     twoGlyphs.putSolidBlock(72, 8, 16, 2);
     useFont(twoGlyphs);

@@ -13,9 +13,9 @@
 
 #include "asset_tool_runner.h"
 #include "font_sheet_fixture.h"
-#include "planar_reference.h"
 #include "png_fixture.h"
 #include "support/built_files.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -53,18 +53,18 @@ void oversizedPicture(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 1000, 200, 4, gradientColours(), std::vector<std::uint8_t>(200000, 1));
 }
 void wrongIdentifier(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> file = referenceMemoryImage(referenceImageBlock(1, 1, {5}));
+    std::vector<std::uint8_t> file = reference::memoryImage(reference::imageBlock(1, 1, {5}));
     file[0] = 0xFE;
     dir.write("in.bsv", file);
 }
 void shortData(const TemporaryDirectory& dir) {
     std::vector<std::uint8_t> file =
-        referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
+        reference::memoryImage(reference::imageBlock(8, 2, std::vector<std::uint8_t>(16, 1)));
     file.resize(file.size() - 3);
     dir.write("in.bsv", file);
 }
 void zeroWidthBlock(const TemporaryDirectory& dir) {
-    dir.write("in.bsv", referenceMemoryImage({0, 0, 1, 0}));
+    dir.write("in.bsv", reference::memoryImage(reference::blockOfZeros(0, 1, 0)));
 }
 void sheetWithShortRow(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 1 height 0\nlegend . 0\nglyph A\n.\n"));
@@ -79,17 +79,16 @@ void sheetWithoutGlyphs(const TemporaryDirectory& dir) {
     dir.write("in.txt", std::string("font width 7 height 15\n"));
 }
 void fontFile(const TemporaryDirectory& dir, int w, int h, int count) {
-    dir.write("in.fnt", referenceMemoryImage(referenceFontData(w, h, count)));
+    dir.write("in.fnt", reference::memoryImage(reference::FontData::solidGlyphs(w, h, count, 9).bytes()));
 }
 void fontOfThreeGlyphs(const TemporaryDirectory& dir) { fontFile(dir, 7, 15, 3); }
 void fontOfWideCells(const TemporaryDirectory& dir) { fontFile(dir, 31, 15, 26); }
 void fontOfTallCells(const TemporaryDirectory& dir) { fontFile(dir, 7, 23, 26); }
 // The header says one glyph; the second load, into an array of one glyph, finds more data.
 void fontLongerThanItsHeader(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> data = referenceFontData(7, 15, 26);
-    const float count = 1.0f;
-    std::memcpy(data.data() + 8, &count, sizeof count);
-    dir.write("in.fnt", referenceMemoryImage(data));
+    reference::FontData data = reference::FontData::solidGlyphs(7, 15, 26, 9);
+    data.setElement(3, 1.0f);
+    dir.write("in.fnt", reference::memoryImage(data.bytes()));
 }
 void sheetOfThreeGlyphs(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(7, 15, 3)); }
 void sheetOfWideCells(const TemporaryDirectory& dir) { dir.write("in.txt", glyphSheet(31, 15, 26)); }
@@ -103,27 +102,26 @@ void pictureWiderThanTheSurface(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.png", 500, 50, 4, gradientColours(), std::vector<std::uint8_t>(25000, 1));
 }
 void blockWiderThanTheSurface(const TemporaryDirectory& dir) {
-    dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(441, 1, std::vector<std::uint8_t>(441, 2))));
+    dir.write("in.bsv",
+              reference::memoryImage(reference::imageBlock(441, 1, std::vector<std::uint8_t>(441, 2))));
 }
 void blockPastTheBuffer(const TemporaryDirectory& dir) {
-    std::vector<std::uint8_t> file = referenceMemoryImage(std::vector<std::uint8_t>(40001, 0));
-    file[7] = 1;
-    file[9] = 1;
-    dir.write("in.bsv", file);
+    dir.write("in.bsv",
+              reference::memoryImage(reference::blockOfZeros(1, 1, 40001 - reference::blockHeaderSize)));
 }
 // Files of one kind under the name another command takes.
 void pictureFile(const TemporaryDirectory& dir, const std::string& name) {
-    dir.write(name, referenceMemoryImage(referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 1))));
+    dir.write(name, reference::memoryImage(reference::imageBlock(8, 2, std::vector<std::uint8_t>(16, 1))));
 }
 void pictureAsFont(const TemporaryDirectory& dir) { pictureFile(dir, "in.fnt"); }
 void fontAsPicture(const TemporaryDirectory& dir) {
-    dir.write("in.bsv", referenceMemoryImage(referenceFontData(7, 15, 26)));
+    dir.write("in.bsv", reference::memoryImage(reference::FontData::solidGlyphs(7, 15, 26, 9).bytes()));
 }
 void fontAsSheet(const TemporaryDirectory& dir) {
-    dir.write("in.txt", referenceMemoryImage(referenceFontData(7, 15, 26)));
+    dir.write("in.txt", reference::memoryImage(reference::FontData::solidGlyphs(7, 15, 26, 9).bytes()));
 }
 void fontAsPng(const TemporaryDirectory& dir) {
-    dir.write("in.png", referenceMemoryImage(referenceFontData(7, 15, 26)));
+    dir.write("in.png", reference::memoryImage(reference::FontData::solidGlyphs(7, 15, 26, 9).bytes()));
 }
 void pngAsSheet(const TemporaryDirectory& dir) {
     writeIndexedPng(dir / "in.txt", 2, 2, 8, gradientColours(), {1, 2, 3, 4});
@@ -452,7 +450,7 @@ TEST_P(AssetToolForce, KeepsAnExistingOutputUnlessForced) {
 }
 
 void validBsv(const TemporaryDirectory& dir) {
-    dir.write("in.bsv", referenceMemoryImage(referenceImageBlock(1, 1, {7})));
+    dir.write("in.bsv", reference::memoryImage(reference::imageBlock(1, 1, {7})));
 }
 void validFont(const TemporaryDirectory& dir) {
     validSheet(dir);
@@ -521,7 +519,7 @@ TEST(AssetToolSettings, WritesTwentyFiveRecordsWithTheValueInTheLast) {
     const std::vector<std::uint8_t> records = dir.read("ruk.set");
     ASSERT_EQ(records.size(), 100u);
     EXPECT_TRUE(std::all_of(records.begin(), records.begin() + 96, [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(leFloatAt(records, 96), -2.5f);
+    EXPECT_EQ(reference::leFloatAt(records, 96), -2.5f);
 }
 
 TEST(AssetToolHelp, PrintsUsageAndSucceeds) {
@@ -608,7 +606,7 @@ void hugeSheet(const TemporaryDirectory& dir) {
     sparseFile(dir, "in.txt", std::vector<std::uint8_t>(sheet.begin(), sheet.end()));
 }
 void hugeFont(const TemporaryDirectory& dir) {
-    sparseFile(dir, "in.fnt", referenceMemoryImage(referenceFontData(7, 15, 26)));
+    sparseFile(dir, "in.fnt", reference::memoryImage(reference::FontData::solidGlyphs(7, 15, 26, 9).bytes()));
 }
 void hugeBsv(const TemporaryDirectory& dir) { sparseFile(dir, "in.bsv", {}); }
 // A valid picture with 2 GB after its end.

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 
 #include "asset_tool_runner.h"
-#include "planar_reference.h"
 #include "png_fixture.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -22,16 +23,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 // Attribute at (x, y) of the image block that starts at `offset` in `data`.
 std::uint8_t blockPixel(const std::vector<std::uint8_t>& data, std::size_t offset, int x, int y) {
-    const int width = le16At(data, offset);
-    const auto planeRow = static_cast<std::size_t>((width + 7) / 8);
-    std::uint8_t attribute = 0;
-    for (int plane = 0; plane < 4; ++plane) {
-        const std::size_t byte =
-            offset + 4 + (static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(plane)) * planeRow +
-            static_cast<std::size_t>(x / 8);
-        if (data[byte] & (0x80 >> (x % 8))) attribute = static_cast<std::uint8_t>(attribute | (1 << plane));
-    }
-    return attribute;
+    return reference::attributeAt(std::span(data).subspan(offset), x, y);
 }
 
 class BuiltFont : public ::testing::Test {
@@ -39,9 +31,9 @@ protected:
     void SetUp() override {
         file = readFile(builtDataDirectory() / "obli.fnt");
         ASSERT_GE(file.size(), 7u) << "build the data first";
-        data = memoryImageData(file);
+        data = reference::memoryImageData(file);
     }
-    static std::size_t glyphOffset(int k) { return static_cast<std::size_t>(12 + 4 * (k - 1) * 68); }
+    static std::size_t glyphOffset(int k) { return reference::glyphOffset(k, 68); }
 
     std::vector<std::uint8_t> file;
     std::vector<std::uint8_t> data;
@@ -49,17 +41,17 @@ protected:
 
 TEST_F(BuiltFont, HeaderIsSevenFifteenTwentySix) {
     EXPECT_EQ(file[0], 0xFD);
-    EXPECT_EQ(leFloatAt(data, 0), 7.0f);
-    EXPECT_EQ(leFloatAt(data, 4), 15.0f);
-    EXPECT_EQ(leFloatAt(data, 8), 26.0f);
+    EXPECT_EQ(reference::leFloatAt(data, 0), 7.0f);
+    EXPECT_EQ(reference::leFloatAt(data, 4), 15.0f);
+    EXPECT_EQ(reference::leFloatAt(data, 8), 26.0f);
     EXPECT_EQ(data.size(), 1772u * 4u) << "elements 1 .. 26 * 68 + 4";
 }
 
 TEST_F(BuiltFont, EveryLetterIsAnEightBySixteenBlockAtItsElement) {
     EXPECT_EQ(glyphOffset(1), 3u * 4u) << "glyph 1 is at element 4";
     for (int k = 1; k <= 26; ++k) {
-        EXPECT_EQ(le16At(data, glyphOffset(k)), 8) << "glyph " << k;
-        EXPECT_EQ(le16At(data, glyphOffset(k) + 2), 16) << "glyph " << k;
+        EXPECT_EQ(reference::le16At(data, glyphOffset(k)), 8) << "glyph " << k;
+        EXPECT_EQ(reference::le16At(data, glyphOffset(k) + 2), 16) << "glyph " << k;
     }
 }
 
@@ -92,7 +84,7 @@ protected:
     void SetUp() override {
         file = readFile(builtDataDirectory() / "mermer.bsv");
         ASSERT_GE(file.size(), 7u) << "build the data first";
-        data = memoryImageData(file);
+        data = reference::memoryImageData(file);
     }
     std::uint8_t pixel(int x, int y) const { return blockPixel(data, 0, x, y); }
 
@@ -102,10 +94,10 @@ protected:
 
 TEST_F(BuiltPicture, IsOneBlockOfThreeHundredTwentyByTwoHundredForty) {
     EXPECT_EQ(file[0], 0xFD);
-    EXPECT_EQ(le16At(file, 5), 38404);
+    EXPECT_EQ(reference::le16At(file, 5), 38404);
     EXPECT_EQ(file.size(), 7u + 38404u);
-    EXPECT_EQ(le16At(data, 0), 320);
-    EXPECT_EQ(le16At(data, 2), 240);
+    EXPECT_EQ(reference::le16At(data, 0), 320);
+    EXPECT_EQ(reference::le16At(data, 2), 240);
 }
 
 // The orbiting dots pass behind wherever the picture is not the background attribute 15; they

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "asset_tool_runner.h"
-#include "planar_reference.h"
 #include "png_fixture.h"
 #include "support/kernel_exec.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -121,11 +120,10 @@ TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
     const TemporaryDirectory dir;
     copyDemo(dir);
     const std::vector<std::uint8_t> font = dir.read("obli.fnt");
-    const std::vector<std::uint8_t> data = memoryImageData(font);
+    const std::vector<std::uint8_t> data = reference::memoryImageData(font);
     std::vector<std::uint8_t> three(data.begin(), data.begin() + 4 * (3 * 68 + 4));
-    const float count = 3.0f;
-    std::memcpy(three.data() + 8, &count, sizeof count);
-    dir.write("obli.fnt", referenceMemoryImage(three));
+    reference::putLeFloat(three, reference::elementOffset(3), 3.0f);
+    dir.write("obli.fnt", reference::memoryImage(three));
     const ToolRun run = runAssets({"check", dir.path().string()});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(
@@ -137,7 +135,7 @@ TEST(AssetCheck, AFontOfThreeGlyphsStopsTheIntroAtTheFirstCredit) {
 TEST(AssetCheck, EveryProblemIsSaidInTheIntrosOrder) {
     const TemporaryDirectory dir;
     copyDemo(dir);
-    dir.write("obli.fnt", referenceMemoryImage(referenceFontData(7, 23, 26)));
+    dir.write("obli.fnt", reference::memoryImage(reference::FontData::solidGlyphs(7, 23, 26, 9).bytes()));
     fs::remove(dir / "mermer.bsv");
     const ToolRun run = runAssets({"check", dir.path().string()});
     EXPECT_EQ(run.exitStatus, 1);
@@ -254,7 +252,7 @@ TEST(AssetPalette, Png2BsvMapsColoursOntoTheNamedPalette) {
     const ToolRun run = runAssets(
         {"png2bsv", (dir / "in.png").string(), (dir / "out.bsv").string(), "--palette", "gradient"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(memoryImageData(dir.read("out.bsv")), referenceImageBlock(4, 1, {15, 14, 1, 0}));
+    EXPECT_EQ(reference::memoryImageData(dir.read("out.bsv")), reference::imageBlock(4, 1, {15, 14, 1, 0}));
 }
 
 // The README's path: a photograph remapped by ImageMagick onto the gradient swatch, then made

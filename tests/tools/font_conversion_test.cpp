@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 
 #include "asset_tool_runner.h"
-#include "planar_reference.h"
 #include "png_fixture.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -64,19 +63,18 @@ TEST_P(FontRoundTrip, GlyphBlocksLieAtTheirElementsAndDrawBackUnchanged) {
     const std::vector<std::uint8_t> file = dir.read("out.fnt");
     ASSERT_GE(file.size(), 7u);
     EXPECT_EQ(file[0], 0xFD);
-    const std::vector<std::uint8_t> data = memoryImageData(file);
+    const std::vector<std::uint8_t> data = reference::memoryImageData(file);
     // Elements 1 .. count * stride + 4, four bytes each.
     ASSERT_EQ(data.size(), static_cast<std::size_t>(4 * (c.count * c.stride + 4)));
-    EXPECT_EQ(leFloatAt(data, 0), static_cast<float>(c.widthValue));
-    EXPECT_EQ(leFloatAt(data, 4), static_cast<float>(c.heightValue));
-    EXPECT_EQ(leFloatAt(data, 8), static_cast<float>(c.count));
-    const auto stride = static_cast<int>(std::floor((c.widthValue + 8) / 8.0)) * cellHeight(c) * 4 + 4;
-    ASSERT_EQ(stride, c.stride);
+    EXPECT_EQ(reference::leFloatAt(data, 0), static_cast<float>(c.widthValue));
+    EXPECT_EQ(reference::leFloatAt(data, 4), static_cast<float>(c.heightValue));
+    EXPECT_EQ(reference::leFloatAt(data, 8), static_cast<float>(c.count));
+    ASSERT_EQ(reference::glyphStride(c.widthValue, c.heightValue), c.stride);
     for (int k = 1; k <= c.count; ++k) {
         const std::vector<std::uint8_t> block =
-            referenceImageBlock(cellWidth(c), cellHeight(c), glyphIndices(c, k));
+            reference::imageBlock(cellWidth(c), cellHeight(c), glyphIndices(c, k));
         ASSERT_EQ(block.size(), static_cast<std::size_t>(c.stride));
-        const auto start = static_cast<std::size_t>(12 + 4 * (k - 1) * c.stride);
+        const std::size_t start = reference::glyphOffset(k, c.stride);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + static_cast<std::ptrdiff_t>(start)))
             << "glyph " << k;
     }

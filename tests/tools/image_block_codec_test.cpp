@@ -9,7 +9,7 @@
 
 #include "asset_error.h"
 #include "image_block_codec.h"
-#include "planar_reference.h"
+#include "support/layout_reference.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ TEST(ImageBlockCodec, EncodesAndDecodesTheLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         const std::vector<std::uint8_t> indices = attributeRun(c.width, c.height);
-        const Bytes reference = referenceImageBlock(c.width, c.height, indices);
-        EXPECT_EQ(encodeImageBlock(imageOf(c.width, c.height, indices)), reference);
+        const Bytes expected = reference::imageBlock(c.width, c.height, indices);
+        EXPECT_EQ(encodeImageBlock(imageOf(c.width, c.height, indices)), expected);
         // Inside a longer buffer, with the spare bits of each plane row's last byte set.
-        Bytes longer = reference;
-        const auto planeRow = static_cast<std::size_t>((c.width + 7) / 8);
+        Bytes longer = expected;
+        const std::size_t planeRow = reference::planeRowBytes(c.width);
         if (c.width % 8 != 0)
-            for (std::size_t at = 4 + planeRow - 1; at < reference.size(); at += planeRow)
+            for (std::size_t at = reference::blockHeaderSize + planeRow - 1; at < expected.size();
+                 at += planeRow)
                 longer[at] = static_cast<std::uint8_t>(longer[at] | (0xFF >> (c.width % 8)));
         longer.insert(longer.end(), {0xFF, 0xFF});
         const IndexedImage decoded = decodeImageBlock(longer, "block");
@@ -54,7 +55,7 @@ TEST(ImageBlockCodec, EncodesAndDecodesTheLayout) {
 }
 
 TEST(ImageBlockCodec, RefusesWhatNoPutTakesInThePutsWords) {
-    Bytes twoByTwo = referenceImageBlock(2, 2, {1, 2, 3, 4});
+    Bytes twoByTwo = reference::imageBlock(2, 2, {1, 2, 3, 4});
     twoByTwo.pop_back();
     const struct {
         Bytes bytes;

@@ -8,8 +8,8 @@
 #include <png.h>
 
 #include "asset_tool_runner.h"
-#include "planar_reference.h"
 #include "png_fixture.h"
+#include "support/layout_reference.h"
 #include "support/temporary_directory.h"
 
 namespace {
@@ -46,11 +46,11 @@ TEST_P(PictureRoundTrip, BlockIsPlanarAndConvertsBackToTheSameIndices) {
     const ToolRun toBlock = runAssets({"png2bsv", (dir / "in.png").string(), (dir / "out.bsv").string()});
     ASSERT_EQ(toBlock.exitStatus, 0) << toBlock.errors;
     const std::vector<std::uint8_t> file = dir.read("out.bsv");
-    const std::vector<std::uint8_t> block = referenceImageBlock(c.width, c.height, indices);
+    const std::vector<std::uint8_t> block = reference::imageBlock(c.width, c.height, indices);
     ASSERT_EQ(file.size(), 7 + block.size());
     EXPECT_EQ(file[0], 0xFD);
-    EXPECT_EQ(le16At(file, 5), block.size());
-    EXPECT_EQ(memoryImageData(file), block);
+    EXPECT_EQ(reference::le16At(file, 5), block.size());
+    EXPECT_EQ(reference::memoryImageData(file), block);
 
     const ToolRun toPng = runAssets({"bsv2png", (dir / "out.bsv").string(), (dir / "back.png").string()});
     ASSERT_EQ(toPng.exitStatus, 0) << toPng.errors;
@@ -116,7 +116,8 @@ TEST_P(PictureByColour, ColoursPickTheAttributesInAnyOrder) {
         return;
     }
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(memoryImageData(dir.read("out.bsv")), referenceImageBlock(width, height, attributes));
+    EXPECT_EQ(reference::memoryImageData(dir.read("out.bsv")),
+              reference::imageBlock(width, height, attributes));
 }
 
 const char* const theRecipe =
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<Colour> previewPalette(const TemporaryDirectory& dir, const std::vector<std::string>& options) {
     std::vector<std::uint8_t> ramp;
     for (std::uint8_t i = 0; i < 16; ++i) ramp.push_back(i);
-    dir.write("ramp.bsv", referenceMemoryImage(referenceImageBlock(16, 1, ramp)));
+    dir.write("ramp.bsv", reference::memoryImage(reference::imageBlock(16, 1, ramp)));
     std::vector<std::string> arguments{"bsv2png", (dir / "ramp.bsv").string(), (dir / "ramp.png").string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ToolRun run = runAssets(arguments);
@@ -190,9 +191,9 @@ TEST(PicturePreview, GradientPaletteIsTheFadeInsGradientOnBlack) {
 TEST(PicturePreview, ReadsOnlyTheBlockAtTheStartOfLongerData) {
     const TemporaryDirectory dir;
     const std::vector<std::uint8_t> indices{15, 0, 9, 12, 1, 2};
-    std::vector<std::uint8_t> data = referenceImageBlock(3, 2, indices);
+    std::vector<std::uint8_t> data = reference::imageBlock(3, 2, indices);
     data.insert(data.end(), 50, 0xFF);
-    std::vector<std::uint8_t> file = referenceMemoryImage(data);
+    std::vector<std::uint8_t> file = reference::memoryImage(data);
     file.insert(file.end(), 10, 0xEE);  // after the data: ignored, as the intro ignores it
     dir.write("long.bsv", file);
     const ToolRun run = runAssets({"bsv2png", (dir / "long.bsv").string(), (dir / "long.png").string()});
@@ -208,9 +209,9 @@ TEST(PicturePreview, ReadsOnlyTheBlockAtTheStartOfLongerData) {
 // show in attribute 0, and the picture is shown, not refused.
 TEST(PicturePreview, RowsTheFileLacksComeFromTheZeroedBuffer) {
     const TemporaryDirectory dir;
-    std::vector<std::uint8_t> block = referenceImageBlock(8, 2, std::vector<std::uint8_t>(16, 5));
+    std::vector<std::uint8_t> block = reference::imageBlock(8, 2, std::vector<std::uint8_t>(16, 5));
     block[2] = 3;  // claims three rows, holds two
-    dir.write("short.bsv", referenceMemoryImage(block));
+    dir.write("short.bsv", reference::memoryImage(block));
     const ToolRun run = runAssets({"bsv2png", (dir / "short.bsv").string(), (dir / "short.png").string()});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const auto png = readPng(dir / "short.png");
@@ -223,7 +224,7 @@ TEST(PicturePreview, RowsTheFileLacksComeFromTheZeroedBuffer) {
 
 TEST(PicturePreview, ScaleRepeatsEveryPixel) {
     const TemporaryDirectory dir;
-    dir.write("two.bsv", referenceMemoryImage(referenceImageBlock(2, 1, {3, 11})));
+    dir.write("two.bsv", reference::memoryImage(reference::imageBlock(2, 1, {3, 11})));
     const ToolRun run =
         runAssets({"bsv2png", (dir / "two.bsv").string(), (dir / "two.png").string(), "--scale", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;

@@ -8,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "planar_reference.h"
-
 namespace {
 
 struct FileCloser {

@@ -10,6 +10,9 @@
 
 using Colour = std::array<std::uint8_t, 3>;
 
+// A 6-bit palette component as the tool puts it in a PNG.
+inline std::uint8_t eightBit(int sixBit) { return static_cast<std::uint8_t>((sixBit * 255 + 31) / 63); }
+
 struct PngPicture {
     int width = 0;
     int height = 0;
