@@ -123,7 +123,10 @@ protected:
                      displayVariables());
         pid_ = run_->pid();
         const auto found = x_.findWindow("zarizuda", 60000);
-        ASSERT_TRUE(found) << "no window appeared";
+        if (!found) run_->readFor(100ms);
+        ASSERT_TRUE(found) << "no window appeared; the intro "
+                           << (run_->waitFor(0ms) ? "had ended" : "still ran") << " and showed "
+                           << ::testing::PrintToString(run_->shown());
         window_ = std::stoul(*found);
         client_->focus(window_);
         ASSERT_TRUE(screenBecomes([](const Screenshot& s) { return nonBlackPixels(s) > 10; }, 10s))
