@@ -54,7 +54,7 @@ AssetProblem withAdvice(AssetProblem problem, std::string advice) {
 void checkPictureIsBlock(const IndexedImage& image, const std::string& name) {
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if (image.at(x, y) > highestAttribute) {
+            if (image.at(x, y) > image_block::highestAttribute) {
                 throw AssetError(name + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                                  ") uses palette entry " + std::to_string(image.at(x, y)) +
                                  "; only entries 0..15 (16 colours) are attributes");

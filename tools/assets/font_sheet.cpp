@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asset_error.h"
-#include "image_block_codec.h"
+#include "display/image_block.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ private:
         if (fields.size() != 3 || fields[1].size() != 1)
             fail(line, "expected 'legend C N' with one character C");
         const auto attribute = wholeNumber(fields[2]);
-        if (!attribute || *attribute < 0 || *attribute > highestAttribute)
+        if (!attribute || *attribute < 0 || *attribute > image_block::highestAttribute)
             fail(line, "an attribute is 0..15");
         const auto character = static_cast<unsigned char>(fields[1][0]);
         if (legend_[character]) fail(line, "'" + fields[1] + "' is already in the legend");

@@ -7,7 +7,7 @@ namespace {
 void checkAttributes(const IndexedImage& image) {
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if (image.at(x, y) > highestAttribute) {
+            if (image.at(x, y) > image_block::highestAttribute) {
                 throw AssetError("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has index " +
                                  std::to_string(image.at(x, y)) + "; only 0..15 are attributes");
             }

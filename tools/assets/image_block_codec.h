@@ -10,8 +10,6 @@
 #include "display/image_block.h"
 #include "indexed_image.h"
 
-constexpr int highestAttribute = image_block::highestAttribute;
-
 // Every pixel index must be an attribute (0..15); the palette is not stored.
 std::vector<std::uint8_t> encodeImageBlock(const IndexedImage& image);
 
